@@ -156,7 +156,7 @@ bool IsDeviceName(const std::wstring& name)
 bool IsTemporaryName(const std::wstring& name)
 {
     const std::wstring folded = CaseFolded(name);
-    if (folded.size() < 8 || folded.size() > 11 || folded.rfind(L"QMS", 0) != 0 ||
+    if (folded.size() < 8 || folded.size() > 12 || folded.rfind(L"QMS", 0) != 0 ||
         folded.compare(folded.size() - 4, 4, L".TMP") != 0) {
         return false;
     }

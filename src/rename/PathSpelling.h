@@ -25,7 +25,9 @@ bool IsPlainName(const std::wstring& name);
 // port): no file has such a name, and a move to one would go to the device.
 bool IsDeviceName(const std::wstring& name);
 
-// A name GetTempFileNameW makes from the prefix "qmstmp": "qms", one to four hex digits, ".tmp".
+// A name GetTempFileNameW makes from the prefix "qmstmp": "qms", hex digits, ".tmp". Four at
+// most on Windows; Wine's counter, asked again within ten of the last number it gave, gives the
+// next one, which past ffff is 10000 and on.
 bool IsTemporaryName(const std::wstring& name);
 
 // The text before the last backslash; empty without one.

@@ -365,6 +365,8 @@ TEST_F(JournalFrontTest, ARecoveryRemovesOnlyThePlaceholderTheDeadBatchMade)
     // The batch died between asking for a temporary name and recording it.
     const std::string journal = Header() + "name\t" + Utf8(folder) + "\t\t" + std::to_string(Now()) + "\n";
     WriteFileBytes(At(L"qms1a2b.tmp"), "");
+    // Wine's counter steps past ffff to five digits.
+    WriteFileBytes(At(L"qms10000.tmp"), "");
     WriteFileBytes(At(L"qmsffff.tmp"), "someone's data");
     WriteFileBytes(At(L"qms0001.tmp"), "");
     WriteFileBytes(At(L"qmsnotes.tmp"), "");
@@ -380,9 +382,13 @@ TEST_F(JournalFrontTest, ARecoveryRemovesOnlyThePlaceholderTheDeadBatchMade)
 
     const ProcessRun recover = Run(L"--recover " + Quoted(j1));
     EXPECT_EQ(recover.exitCode, 0u) << recover.standardOutput << recover.standardError;
-    EXPECT_EQ(recover.standardOutput, "removed placeholder: " + Utf8(At(L"qms1a2b.tmp")) + "\n" +
-                                          "recovered: 0 put back, 1 placeholders removed, 0 left\n");
-    EXPECT_FALSE(PathExists(At(L"qms1a2b.tmp")));
+    // In whatever order the folder lists them.
+    for (const wchar_t* removed : {L"qms1a2b.tmp", L"qms10000.tmp"}) {
+        EXPECT_NE(recover.standardOutput.find("removed placeholder: " + Utf8(At(removed)) + "\n"), std::string::npos)
+            << recover.standardOutput;
+        EXPECT_FALSE(PathExists(At(removed)));
+    }
+    EXPECT_EQ(LastLine(recover.standardOutput), "recovered: 0 put back, 2 placeholders removed, 0 left");
     EXPECT_EQ(ReadFileBytes(At(L"qmsffff.tmp")), "someone's data");
     EXPECT_TRUE(PathExists(At(L"qms0001.tmp")));
     EXPECT_TRUE(PathExists(At(L"qmsnotes.tmp")));

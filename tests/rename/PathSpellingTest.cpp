@@ -127,6 +127,21 @@ TEST_F(PathSpellingTest, ComparingAndRebasing)
     EXPECT_EQ(FolderOf(L"f"), L"");
 }
 
+TEST_F(PathSpellingTest, TemporaryNamesAreTheOnesTheSystemGives)
+{
+    const struct {
+        const wchar_t* name;
+        bool temporary;
+    } cases[] = {
+        {L"qms1.tmp", true},   {L"QMSFFFF.TMP", true}, {L"qms7e7e.tmp", true}, {L"qms10000.tmp", true},
+        {L"qms.tmp", false},   {L"qmsg.tmp", false},   {L"qmsnotes.tmp", false}, {L"qms100000.tmp", false},
+        {L"qms1.tmp.txt", false}, {L"xqms1.tmp", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsTemporaryName(c.name), c.temporary) << ToUtf8(c.name);
+    }
+}
+
 // A batch spelled in some way, and where its files must end.
 struct SpelledBatch {
     const char* name;
