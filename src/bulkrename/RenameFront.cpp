@@ -12,6 +12,7 @@
 #include "diagnostics/DiagnosticStream.h"
 #include "platform/UniqueHandle.h"
 #include "rename/OperationRunner.h"
+#include "rename/PathResolver.h"
 #include "rename/PathSpelling.h"
 #include "bulkrename/DryRun.h"
 #include "bulkrename/RunLock.h"
@@ -212,9 +213,10 @@ RenameRequest ParseRenameRequest(const std::vector<std::wstring>& arguments)
     // The engine gets one spelling of each path, and nothing is touched when any path cannot be
     // renamed at all.
     request.paths.reserve(given.size());
+    PathResolver resolver;
     for (const std::wstring& path : given) {
         std::wstring resolved;
-        if (!ResolvePath(path, resolved)) {
+        if (!resolver.Spell(path, resolved)) {
             request.paths.clear();
             request.problem = L"cannot rename \"" + path + L"\": no folder holds it (it is empty, a drive or share root, "
                               L"a device, or not a path)";
@@ -378,6 +380,7 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
 
     OperationResult result;
     OperationRunner runner;
+    runner.pathsSpelled = true;
     PathList paths = request.paths;
     if (request.ownJournal.none) {
         runner.Alphabetize(result, paths);

@@ -134,7 +134,9 @@ bool FilesRenamer::ResolveSources()
     PathResolver resolver;
     for (const std::wstring& source : sources) {
         std::wstring resolved;
-        if (!resolver.Resolve(source, resolved)) {
+        if (sourcesSpelled) {
+            resolved = resolver.ResolveSpelled(source);
+        } else if (!resolver.Resolve(source, resolved)) {
             DiagnosticStream() << L"FilesRenamer::Rename: Can't tell which folder holds ";
             WriteUtf8(source, true, DiagnosticStream());
             return false;

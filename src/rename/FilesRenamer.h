@@ -29,6 +29,9 @@ public:
     void Rename(OperationResult& result);
     // Tells `stepObserver` of every step that moves something; it must outlive the rename.
     void Observe(RenameObserver& stepObserver);
+    // Tells the renamer its paths are in the one spelling already (see PathSpelling.h): only
+    // their folders are resolved then, not every name again.
+    void TakeSpelledSources() { sourcesSpelled = true; }
 
 protected:
     FilesRenamer(HWND owner, const PathList& paths);
@@ -63,6 +66,7 @@ protected:
     std::vector<std::size_t> movedSources;
 
 private:
+    bool sourcesSpelled = false;
     // A file that keeps its old name (it has no path it may take) goes back to it, so no other
     // file may take that name: the new path of such a file is cleared, until none is left.
     void KeepOldNamesOutOfReach();

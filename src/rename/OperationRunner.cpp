@@ -2,7 +2,7 @@
 
 #include "rename/FilesRenamerAlphabetize.h"
 
-OperationRunner::OperationRunner() : ownerWindow(nullptr)
+OperationRunner::OperationRunner() : ownerWindow(nullptr), pathsSpelled(false)
 {
 }
 
@@ -14,12 +14,18 @@ OperationRunner::~OperationRunner()
 void OperationRunner::Alphabetize(OperationResult& result, PathList& paths)
 {
     FilesRenamerAlphabetize renamer(ownerWindow, paths);
+    if (pathsSpelled) {
+        renamer.TakeSpelledSources();
+    }
     renamer.Rename(result);
 }
 
 void OperationRunner::Alphabetize(OperationResult& result, PathList& paths, RenameObserver& observer)
 {
     FilesRenamerAlphabetize renamer(ownerWindow, paths);
+    if (pathsSpelled) {
+        renamer.TakeSpelledSources();
+    }
     renamer.Observe(observer);
     renamer.Rename(result);
 }

@@ -23,4 +23,7 @@ public:
     void Alphabetize(OperationResult& result, PathList& paths, RenameObserver& observer);
 
     HWND ownerWindow;
+    // Set when the paths handed in are in the one spelling already (see PathSpelling.h), as a
+    // front that checked them has them: the renamer then resolves only their folders.
+    bool pathsSpelled;
 };

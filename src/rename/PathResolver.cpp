@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/FindHandle.h"
 #include "platform/UniqueHandle.h"
 #include "rename/PathSpelling.h"
 
@@ -73,12 +74,77 @@ bool FinalFolderPath(const std::wstring& folder, std::wstring& finalPath)
     return true;
 }
 
+bool PathResolver::Spell(const std::wstring& path, std::wstring& spelled)
+{
+    std::wstring full;
+    if (!FullPlainPath(path, full)) {
+        return false;
+    }
+    // A share's path is given back as it stands; the whole-path call keeps whatever the system
+    // does with it.
+    if (full.compare(0, 2, L"\\\\") == 0) {
+        std::wstring longForm;
+        spelled = LongPathOf(full, longForm) ? std::move(longForm) : std::move(full);
+        return true;
+    }
+    const std::wstring folderPath = FolderOf(full);
+    SpelledFolder& folder = spelledFolders[folderPath];
+    if (folder.asked == 0) {
+        // A drive's root ("C:") is its own long form.
+        folder.exists = folderPath.size() == 2 || LongPathOf(folderPath, folder.longForm);
+        if (folderPath.size() == 2) {
+            folder.longForm = folderPath;
+        }
+    }
+    ++folder.asked;
+    const std::wstring name = NameOf(full);
+    std::wstring longName;
+    // As the whole-path call: a path whose entry is missing keeps the spelling it was given, and
+    // no name but one in the 8.3 form changes. Where neither could change the answer, nothing is
+    // asked.
+    if (!folder.exists || (folder.longForm == folderPath && !IsShortFormName(name)) ||
+        !LongNameIn(folder, name, longName)) {
+        spelled = std::move(full);
+        return true;
+    }
+    spelled = folder.longForm + L"\\" + longName;
+    return true;
+}
+
+bool PathResolver::LongNameIn(SpelledFolder& folder, const std::wstring& name, std::wstring& longName)
+{
+    // The second path in a folder reads its names: a folder of many sources costs one listing.
+    if (!folder.listed && folder.asked >= 2) {
+        folder.listed = folder.names.Read(folder.longForm);
+    }
+    std::wstring stored;
+    if (folder.listed && folder.names.Find(name, stored) == FolderNames::Match::One) {
+        longName = IsShortFormName(name) ? stored : name;
+        return true;
+    }
+    // Not in the listing (a short name, an entry made since) or twins that differ in case only:
+    // the system's own look-up decides.
+    WIN32_FIND_DATAW found{};
+    const FindHandle search(FindFirstFileW((folder.longForm + L"\\" + name).c_str(), &found));
+    if (!search.IsValid()) {
+        return false;
+    }
+    longName = IsShortFormName(name) ? std::wstring(found.cFileName) : name;
+    return true;
+}
+
 bool PathResolver::Resolve(const std::wstring& path, std::wstring& resolved)
 {
     std::wstring spelled;
-    if (!ResolvePath(path, spelled)) {
+    if (!Spell(path, spelled)) {
         return false;
     }
+    resolved = ResolveSpelled(spelled);
+    return true;
+}
+
+std::wstring PathResolver::ResolveSpelled(const std::wstring& spelled)
+{
     const std::wstring folder = FolderOf(spelled);
     auto known = finalFolders.find(folder);
     if (known == finalFolders.end()) {
@@ -88,8 +154,7 @@ bool PathResolver::Resolve(const std::wstring& path, std::wstring& resolved)
         }
         known = finalFolders.emplace(folder, std::move(finalPath)).first;
     }
-    resolved = known->second + spelled.substr(folder.size());
-    return true;
+    return known->second + spelled.substr(folder.size());
 }
 
 bool LinkTargetOf(const std::wstring& path, std::wstring& target)

@@ -2,6 +2,9 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
+
+#include "rename/FolderNames.h"
 
 // Resolves paths to the one spelling (see PathSpelling.h), and further, so that a folder reached
 // by two ways is one folder: the folder part of each path is taken where it really is (links,
@@ -9,13 +12,33 @@
 // batch is renamed itself, never what it leads to). Each folder is asked once.
 class PathResolver {
 public:
-    // False when the path cannot be placed in a folder (see ResolvePath). A folder that cannot be
-    // opened keeps its resolved spelling.
+    // The one spelling, as ResolvePath gives it, asking the file system about each folder once
+    // (its long form, and with a second path in it, its names in one listing) instead of walking
+    // every name of every path. False as ResolvePath.
+    bool Spell(const std::wstring& path, std::wstring& spelled);
+
+    // Spell, then ResolveSpelled.
     bool Resolve(const std::wstring& path, std::wstring& resolved);
 
+    // A path already in the one spelling, its folder taken where it really is. A folder that
+    // cannot be opened keeps its spelling.
+    std::wstring ResolveSpelled(const std::wstring& spelled);
+
 private:
-    // Each folder's resolved spelling, exactly as it stands (a case-sensitive host folder may
-    // hold two that differ in case only), with where it really is.
+    struct SpelledFolder {
+        bool exists = false;
+        std::wstring longForm;
+        unsigned asked = 0;
+        bool listed = false;
+        FolderNames names;
+    };
+    // The name of an entry of `folder` in its long form; false when there is no such entry.
+    static bool LongNameIn(SpelledFolder& folder, const std::wstring& name, std::wstring& longName);
+
+    // By each folder's full path exactly as it stands (a case-sensitive host folder may hold two
+    // that differ in case only).
+    std::unordered_map<std::wstring, SpelledFolder> spelledFolders;
+    // Each folder's resolved spelling, exactly as it stands, with where it really is.
     std::map<std::wstring, std::wstring> finalFolders;
 };
 

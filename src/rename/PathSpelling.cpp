@@ -1,27 +1,36 @@
 #include "rename/PathSpelling.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
+#include <array>
 #include <cwctype>
 
 namespace {
 
-// GetFullPathNameW and GetLongPathNameW into a string of the size they ask for; false on failure.
+// GetFullPathNameW or GetLongPathNameW into `out`: one call where the result fits MAX_PATH, and
+// only a longer one asked for again at the size the first call gave. False on failure.
 template <typename Call>
 bool CallForPath(Call call, std::wstring& out)
 {
-    const DWORD size = call(nullptr, 0);
-    if (size == 0) {
-        return false;
-    }
-    std::wstring buffer(size, L'\0');
+    std::array<wchar_t, MAX_PATH + 1> buffer{};
+    const auto size = static_cast<DWORD>(buffer.size());
     const DWORD length = call(buffer.data(), size);
-    if (length == 0 || length >= size) {
+    if (length == 0) {
         return false;
     }
-    buffer.resize(length);
-    out = std::move(buffer);
+    if (length < size) {
+        out.assign(buffer.data(), length);
+        return true;
+    }
+    std::wstring longer(length, L'\0');
+    const DWORD longerLength = call(longer.data(), length);
+    if (longerLength == 0 || longerLength >= length) {
+        return false;
+    }
+    longer.resize(longerLength);
+    out = std::move(longer);
     return true;
 }
 
@@ -84,49 +93,74 @@ bool WithoutDevicePrefix(const std::wstring& full, bool literal, std::wstring& p
 
 } // namespace
 
-bool ResolvePath(const std::wstring& path, std::wstring& resolved)
+bool FullPlainPath(const std::wstring& path, std::wstring& full)
 {
     if (path.empty() || path.find(L'\0') != std::wstring::npos) {
         return false;
     }
     // Only the exact "\\?\" form skips the system's resolving; "//?/" and "\\.\" are resolved.
     const bool literal = StartsWith(path, L"\\\\?\\");
-    std::wstring full = path;
-    if (!literal && !FullPathOf(path, full)) {
+    std::wstring text = path;
+    if (!literal && !FullPathOf(path, text)) {
         return false;
     }
-    if ((StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) && !WithoutDevicePrefix(full, literal, full)) {
+    if ((StartsWith(text, L"\\\\?\\") || StartsWith(text, L"\\\\.\\")) && !WithoutDevicePrefix(text, literal, text)) {
         return false;
     }
     // A device ("CON", "\\.\pipe\x") or another namespace is no entry of a folder.
-    const std::size_t root = RootLength(full);
+    const std::size_t root = RootLength(text);
     if (root == 0) {
         return false;
     }
-    while (full.size() > root && full.back() == L'\\') {
-        full.pop_back();
+    while (text.size() > root && text.back() == L'\\') {
+        text.pop_back();
     }
-    if (full.size() <= root) {
+    if (text.size() <= root) {
         return false;
     }
     // Past the root every name must be kept as written; a share root's own names are the server's.
-    for (std::size_t at = root == 3 ? 3 : root + 1; at <= full.size();) {
-        const std::size_t slash = std::min(full.find(L'\\', at), full.size());
-        if (!IsPlainName(full.substr(at, slash - at))) {
+    for (std::size_t at = root == 3 ? 3 : root + 1; at <= text.size();) {
+        const std::size_t slash = std::min(text.find(L'\\', at), text.size());
+        if (!IsPlainName(text.substr(at, slash - at))) {
             return false;
         }
         at = slash + 1;
     }
-    if (IsDeviceName(NameOf(full))) {
+    if (IsDeviceName(NameOf(text))) {
+        return false;
+    }
+    full = std::move(text);
+    return true;
+}
+
+bool LongPathOf(const std::wstring& path, std::wstring& longForm)
+{
+    return CallForPath(
+        [&path](wchar_t* buffer, DWORD size) { return GetLongPathNameW(path.c_str(), buffer, size); }, longForm);
+}
+
+bool IsShortFormName(const std::wstring& name)
+{
+    if (name.size() > 12) {
+        return false;
+    }
+    std::wstring text = name;
+    UNICODE_STRING unicode{};
+    unicode.Buffer = text.data();
+    unicode.Length = static_cast<USHORT>(text.size() * sizeof(wchar_t));
+    unicode.MaximumLength = unicode.Length;
+    BOOLEAN spaces = FALSE;
+    return RtlIsNameLegalDOS8Dot3(&unicode, nullptr, &spaces) != FALSE;
+}
+
+bool ResolvePath(const std::wstring& path, std::wstring& resolved)
+{
+    std::wstring full;
+    if (!FullPlainPath(path, full)) {
         return false;
     }
     std::wstring longForm;
-    if (CallForPath([&full](wchar_t* buffer,
-                            DWORD size) { return GetLongPathNameW(full.c_str(), buffer, size); },
-                    longForm)) {
-        full = std::move(longForm);
-    }
-    resolved = std::move(full);
+    resolved = LongPathOf(full, longForm) ? std::move(longForm) : std::move(full);
     return true;
 }
 

@@ -17,6 +17,17 @@
 // step could then be sure to reach.
 bool ResolvePath(const std::wstring& path, std::wstring& resolved);
 
+// ResolvePath's full path and its checks, with no name expanded: the part that asks the file
+// system nothing.
+bool FullPlainPath(const std::wstring& path, std::wstring& full);
+
+// Whether `name` is valid in the 8.3 form, where it may be another entry's short name: the
+// system expands such a name, and takes any other as it stands.
+bool IsShortFormName(const std::wstring& name);
+
+// GetLongPathNameW's answer for `path`; false when it has none (the entry is missing, say).
+bool LongPathOf(const std::wstring& path, std::wstring& longForm);
+
 // Whether the system keeps `name` as written in a folder: not empty, "." or "..", no trailing
 // dot or blank (the system would drop them), no control character and none of < > : " / | ? * \.
 bool IsPlainName(const std::wstring& name);

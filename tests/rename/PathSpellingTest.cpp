@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rename/OperationRunner.h"
+#include "rename/PathResolver.h"
 #include "rename/PathSpelling.h"
 #include "tests/rename/RenameFixture.h"
 
@@ -51,11 +52,22 @@ protected:
             given.replace(at, 2, folder);
         }
         std::wstring resolved;
-        if (!ResolvePath(given, resolved)) {
+        const bool placed = ResolvePath(given, resolved);
+        // The resolver that asks about each folder once must spell alike: asked first (a look-up
+        // of the name), and asked again once it has read the folder's names.
+        PathResolver fresh;
+        for (PathResolver* resolver : {&fresh, &shared, &shared}) {
+            std::wstring spelled;
+            EXPECT_EQ(resolver->Spell(given, spelled), placed) << ToUtf8(given);
+            EXPECT_EQ(spelled, placed ? resolved : std::wstring()) << ToUtf8(given);
+        }
+        if (!placed) {
             return std::nullopt;
         }
         return resolved;
     }
+
+    PathResolver shared;
 };
 
 TEST_F(PathSpellingTest, EverySpellingOfAnEntryResolvesToOne)
@@ -96,6 +108,28 @@ TEST_F(PathSpellingTest, AShortNameResolvesToTheLongOne)
     ASSERT_FALSE(shortPath.empty());
     ASSERT_EQ(shortPath.find(L"Long Folder Name"), std::wstring::npos) << ToUtf8(shortPath);
     EXPECT_EQ(Resolved(shortPath), std::optional<std::wstring>(At(L"Long Folder Name\\h.txt")));
+    Make(L"Long Folder Name\\Long File Name.txt");
+    Make(L"Long Folder Name\\Mixed.Txt");
+    const std::wstring shortFile = ShortPathOf(At(L"Long Folder Name\\Long File Name.txt"));
+    ASSERT_EQ(shortFile.find(L"Long File Name"), std::wstring::npos) << ToUtf8(shortFile);
+    const std::wstring shortFolder = FolderOf(shortFile);
+    const struct {
+        std::wstring given;
+        std::wstring resolved;
+    } cases[] = {
+        {shortFile, At(L"Long Folder Name\\Long File Name.txt")},
+        {At(L"Long Folder Name\\") + NameOf(shortFile), At(L"Long Folder Name\\Long File Name.txt")},
+        // A name in the 8.3 form is spelled as stored; a longer one as given (names compare
+        // without case).
+        {shortFolder + L"\\MIXED.TXT", At(L"Long Folder Name\\Mixed.Txt")},
+        {shortFolder + L"\\long file NAME.txt", At(L"Long Folder Name\\long file NAME.txt")},
+        {shortFolder + L"\\H.TXT", At(L"Long Folder Name\\h.txt")},
+        // A missing entry keeps the spelling it was given, short folder and all.
+        {shortFolder + L"\\gone.txt", shortFolder + L"\\gone.txt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Resolved(c.given), std::optional<std::wstring>(c.resolved)) << ToUtf8(c.given);
+    }
 }
 
 TEST_F(PathSpellingTest, PathsThatNoFolderHoldsAreRefused)
