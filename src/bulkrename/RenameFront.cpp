@@ -324,7 +324,7 @@ std::vector<std::wstring> SplitArguments(const std::wstring& commandLine)
 
 int RunRenameProgram(const std::vector<std::wstring>& arguments)
 {
-    const RenameRequest request = ParseRenameRequest(arguments);
+    RenameRequest request = ParseRenameRequest(arguments);
     switch (request.action) {
     // A write to the console that fails has nowhere else to be reported; the exit code still says
     // how the run ended.
@@ -381,7 +381,8 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
     OperationResult result;
     OperationRunner runner;
     runner.pathsSpelled = true;
-    PathList paths = request.paths;
+    // The list is not needed again: the engine works on its own copy.
+    PathList paths = std::move(request.paths);
     if (request.ownJournal.none) {
         runner.Alphabetize(result, paths);
     } else {

@@ -55,7 +55,9 @@ FileOperation::FileOperation(HWND owner, const wchar_t* source, const wchar_t* d
 bool FileOperation::ExecuteShellOperation(UINT function)
 {
     int result = -1;
-    if (pathsFit) {
+    // A rename or move to no path at all can only fail: the shell is not asked.
+    const bool hasDestination = function == FO_DELETE || destinationPath[0] != L'\0';
+    if (pathsFit && hasDestination) {
         SHFILEOPSTRUCTW operation{};
         operation.hwnd = ownerWindow;
         operation.wFunc = function;

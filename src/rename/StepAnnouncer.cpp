@@ -50,8 +50,14 @@ std::size_t StepAnnouncer::RunEnd(std::size_t first) const
 std::size_t StepAnnouncer::AnnounceMoveBacks(std::size_t first) const
 {
     const std::size_t end = RunEnd(first);
+    AnnounceMoveBacks(first, end);
+    return end;
+}
+
+void StepAnnouncer::AnnounceMoveBacks(std::size_t first, std::size_t end) const
+{
     if (observer == nullptr) {
-        return end;
+        return;
     }
     try {
         std::vector<RenameObserver::StepPaths> steps;
@@ -63,7 +69,6 @@ std::size_t StepAnnouncer::AnnounceMoveBacks(std::size_t first) const
     } catch (const std::bad_alloc&) {
         // Each step is still announced on its own.
     }
-    return end;
 }
 
 std::size_t StepAnnouncer::AnnounceReturns(std::size_t last, const std::vector<bool>& renamed) const

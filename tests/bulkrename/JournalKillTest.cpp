@@ -39,6 +39,21 @@ public:
             files.push_back(folder + L"\\" + FreshName(folder, false));
             WriteFileBytes(files.back(), "seed " + std::to_string(seed) + " file " + std::to_string(i));
         }
+        // Files without a name before their extension in a folder so deep that each path has
+        // one unit to spare: their new names ("A.extension0001") are a unit too long, so they
+        // go back where they were, after the others are renamed.
+        if (random() % 4 == 0) {
+            const std::size_t nameLength = std::wstring(L".extension0001").size();
+            const std::size_t folderLength = 257 - nameLength;
+            if (root.size() + 2 < folderLength && folderLength - root.size() - 1 <= 255) {
+                const std::wstring deep = root + L"\\" + std::wstring(folderLength - root.size() - 1, L'd');
+                CreateFolder(deep);
+                for (unsigned k = 1 + random() % 3; k > 0; --k) {
+                    files.push_back(deep + L"\\.extension000" + std::to_wstring(k));
+                    WriteFileBytes(files.back(), "seed " + std::to_string(seed) + " deep " + std::to_string(k));
+                }
+            }
+        }
         for (std::size_t f = 1; f < folders.size(); ++f) {
             if (random() % 2 == 0) {
                 sources.push_back(folders[f]);

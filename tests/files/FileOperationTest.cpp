@@ -7,6 +7,7 @@
 #include "files/DeleteFileOperation.h"
 #include "files/RenameFileOperation.h"
 #include "support/DiagnosticCapture.h"
+#include "support/PlatformCallRecorder.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -130,7 +131,12 @@ TEST_F(ShellOperationTest, RenameToNothingIsRefused)
 {
     WriteFileBytes(folder + L"\\stays.txt", "stays");
     RenameFileOperation rename(nullptr, (folder + L"\\stays.txt").c_str(), L"", false, true);
-    EXPECT_FALSE(rename.Execute());
+    {
+        // It can only fail: the shell is not asked at all.
+        const PlatformCallRecorder recorder;
+        EXPECT_FALSE(rename.Execute());
+        EXPECT_EQ(recorder.Calls(), std::vector<std::wstring>{});
+    }
     EXPECT_EQ(diagnostics.Text(), L"RenameFileOrFolder Failed!\n");
     EXPECT_EQ(ListFolder(folder), std::vector<std::wstring>{L"stays.txt"});
 }

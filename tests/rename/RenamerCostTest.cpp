@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "rename/FilesRenamer.h"
 #include "rename/OperationRunner.h"
 #include "rename/PathResolver.h"
 #include "rename/journal/RenameJournal.h"
@@ -84,22 +85,35 @@ private:
     std::vector<std::unique_ptr<ImportHook>> hooks;
 };
 
+// Gives no file a path to take, as when every new path would be too long: each goes back.
+class NoPathRenamer : public FilesRenamer {
+public:
+    explicit NoPathRenamer(const PathList& paths) : FilesRenamer(nullptr, paths) {}
+
+private:
+    std::int32_t ComputeNewNames() override
+    {
+        newNames.assign(oldNames.size(), std::wstring());
+        return 0;
+    }
+};
+
 class RenamerCostTest : public RenameFixture {
 protected:
     // The calls of one batch of `files` files ("f000.Dat" on, in the 8.3 form a camera gives,
-    // so their stored names are looked up) in `folders` folders, run as the program runs it: its
-    // paths spelled first, then renamed with a journal.
-    std::map<std::string, long> CallsOfABatch(int files, int folders)
+    // so their stored names are looked up) in three folders, run as the program runs it: its
+    // paths spelled first, then renamed with a journal. `rename` runs the batch.
+    template <typename Rename>
+    std::map<std::string, long> CallsOfABatch(int files, Rename rename)
     {
         const std::wstring batchFolder = Make(L"batch " + std::to_wstring(files) + L"\\");
         PathList paths;
         for (int i = 0; i < files; ++i) {
             std::array<wchar_t, 32> name{};
-            std::swprintf(name.data(), name.size(), L"d%d\\f%03d.Dat", i % folders, i);
+            std::swprintf(name.data(), name.size(), L"d%d\\f%03d.Dat", i % 3, i);
             paths.push_back(Make(L"batch " + std::to_wstring(files) + L"\\" + name.data()));
         }
         const std::wstring journalPath = MakeTemporaryFilePath(L"cost journal");
-        OperationResult result;
         std::map<std::string, long> calls;
         {
             RenameJournal journal;
@@ -112,16 +126,29 @@ protected:
                 spelled.emplace_back();
                 EXPECT_TRUE(resolver.Spell(path, spelled.back()));
             }
-            OperationRunner runner;
-            runner.pathsSpelled = true;
-            runner.Alphabetize(result, spelled, journal);
+            OperationResult result;
+            rename(spelled, journal, result);
             journal.Finish(result);
             calls = counter.calls;
         }
         DeleteFileW(journalPath.c_str());
-        EXPECT_EQ(result.statusCode, Succeeded);
-        EXPECT_EQ(result.succeededCount, files);
         return calls;
+    }
+
+    // The calls `files` more files cost, function by function, for each function of `expected`.
+    template <typename Rename>
+    std::map<std::string, long> CallsOfMoreFiles(int files, const std::map<std::string, long>& expected, Rename rename)
+    {
+        const std::map<std::string, long> small = CallsOfABatch(files, rename);
+        const std::map<std::string, long> large = CallsOfABatch(2 * files, rename);
+        std::map<std::string, long> measured;
+        for (const auto& [function, count] : expected) {
+            const auto inLarge = large.find(function);
+            const auto inSmall = small.find(function);
+            measured[function] =
+                (inLarge != large.end() ? inLarge->second : 0) - (inSmall != small.end() ? inSmall->second : 0);
+        }
+        return measured;
     }
 };
 
@@ -157,19 +184,42 @@ TEST_F(RenamerCostTest, AFileCostsTheFloorsCallsAndTheJournalsRecordOfItsIdentit
         {"DeleteFileW", 0, 0},
     };
     const int files = 60;
-    const std::map<std::string, long> small = CallsOfABatch(files, 3);
-    const std::map<std::string, long> large = CallsOfABatch(2 * files, 3);
     std::map<std::string, long> expected;
     for (const auto& cost : perFile) {
         expected[cost.function] = (cost.floor + cost.added) * files;
     }
-    std::map<std::string, long> measured;
-    for (const auto& cost : perFile) {
-        const auto inLarge = large.find(cost.function);
-        const auto inSmall = small.find(cost.function);
-        measured[cost.function] =
-            (inLarge != large.end() ? inLarge->second : 0) - (inSmall != small.end() ? inSmall->second : 0);
-    }
+    const auto measured = CallsOfMoreFiles(files, expected, [this](PathList& paths, RenameJournal& journal,
+                                                                   OperationResult& result) {
+        OperationRunner runner;
+        runner.pathsSpelled = true;
+        runner.Alphabetize(result, paths, journal);
+        ExpectResult(result, Succeeded, L"", static_cast<std::int32_t>(paths.size()), 0);
+    });
+    EXPECT_EQ(measured, expected) << "calls of " << files << " more files";
+}
+
+TEST_F(RenamerCostTest, FilesThatGoBackCostNoWriteToTheDiskEach)
+{
+    // Their moves back are known before the first rename, so they are written to the disk in
+    // runs; a rename to no path is never handed to the shell.
+    const int files = 60;
+    const std::map<std::string, long> expected = {
+        {"FlushFileBuffers", 0},
+        // The placeholder's removal, the move aside, the move back.
+        {"SHFileOperationW", 3 * files},
+    };
+    const auto measured = CallsOfMoreFiles(files, expected, [this](PathList& paths, RenameJournal& journal,
+                                                                   OperationResult& result) {
+        NoPathRenamer renamer(paths);
+        renamer.TakeSpelledSources();
+        renamer.Observe(journal);
+        renamer.Rename(result);
+        const auto count = static_cast<std::int32_t>(paths.size());
+        ExpectResult(result, SomeFilesFailed, std::to_wstring(count) + L" files failed to rename.", 0, count);
+        for (const std::wstring& path : paths) {
+            EXPECT_TRUE(PathExists(path)) << ToUtf8(path);
+        }
+    });
     EXPECT_EQ(measured, expected) << "calls of " << files << " more files";
 }
 

@@ -143,9 +143,11 @@ bool RenameJournal::BeforeStep(Step step, const std::wstring& from, const std::w
         if (broken || !KeepsTheRules(step, from, to)) {
             return false;
         }
-        // A step of a plan is on the disk already, in its plan, with the file's identity.
+        // A step of a plan is on the disk already, in its plan, with the file's identity. A rename
+        // to no path moves nothing, so its record need not be on the disk before it.
         const bool inPlan = IsPlanned(step, from, to);
-        return Write(Record(step, from, to, step != Step::MoveAside || !inPlan), !inPlan);
+        const bool movesNothing = step == Step::Rename && to.empty();
+        return Write(Record(step, from, to, step != Step::MoveAside || !inPlan), !inPlan && !movesNothing);
     } catch (const std::exception&) {
         broken = true;
         return false;
