@@ -8,6 +8,7 @@
 
 #include "platform/UniqueHandle.h"
 #include "rename/PathSpelling.h"
+#include "rename/journal/IdentityLookup.h"
 #include "rename/journal/JournalFormat.h"
 #include "rename/journal/JournalRules.h"
 #include "support/MessageBoxAnswerer.h"
@@ -96,6 +97,30 @@ TEST(JournalRules, TakeFullPathsInTheOneSpellingOnly)
         step.from = folder;
         step.detail = "134414383194934275";
         EXPECT_EQ(BrokenRule(step), L"") << Utf8(folder);
+    }
+}
+
+TEST_F(JournalFrontTest, AFoldersQueryGivesEachEntryTheIdentityItsOwnOpenGives)
+{
+    Make(L"sub\\inner.txt");
+    Make(L"folder.d\\");
+    MakeFolderLink(At(L"link"), At(L"sub"));
+    const std::wstring longName(200, L'n');
+    const std::vector<std::wstring> entries = {
+        Make(L"a.txt"), Make(L"B.Dat", "some bytes"), Make(L"\u00fc \u20ac.txt"), Make(longName), At(L"sub"),
+        At(L"folder.d"), At(L"sub\\inner.txt"),
+        // A link is asked about on its own; a missing entry has no identity either way.
+        At(L"link"), At(L"missing.txt"), At(L"gone\\x.txt"),
+        // Another case than the one stored.
+        At(L"A.TXT")};
+    KnownVolumes volumes;
+    FolderSizes sizes;
+    IdentityLookup lookup(volumes, sizes);
+    lookup.Read(entries);
+    for (const std::wstring& path : entries) {
+        const std::string identity = FileIdentity(path, volumes);
+        EXPECT_EQ(lookup.Identity(path), identity) << Utf8(path);
+        EXPECT_EQ(identity.empty(), !PathExists(path)) << Utf8(path);
     }
 }
 

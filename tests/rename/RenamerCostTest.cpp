@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/NtQueryDirectory.h"
 #include "rename/FilesRenamer.h"
 #include "rename/OperationRunner.h"
 #include "rename/PathResolver.h"
+#include "rename/journal/IdentityLookup.h"
 #include "rename/journal/RenameJournal.h"
 #include "support/ImportHook.h"
 #include "tests/rename/RenameFixture.h"
@@ -72,6 +74,7 @@ public:
         hooks.push_back(Count<15>("kernel32.dll", "GetVolumeInformationByHandleW", &::GetVolumeInformationByHandleW));
         hooks.push_back(Count<16>("ntdll.dll", "NtQueryInformationFile", &::NtQueryInformationFile));
         hooks.push_back(Count<17>("kernel32.dll", "DeleteFileW", &::DeleteFileW));
+        hooks.push_back(Count<18>("ntdll.dll", "NtQueryDirectoryFile", &::NtQueryDirectoryFile));
         counts = &calls;
     }
     ~FileCallCounter() { counts = nullptr; }
@@ -152,7 +155,7 @@ protected:
     }
 };
 
-TEST_F(RenamerCostTest, AFileCostsTheFloorsCallsAndTheJournalsRecordOfItsIdentity)
+TEST_F(RenamerCostTest, AFileCostsTheFloorsCallsAndTheJournalsRecordOfIt)
 {
     // Per file: the floor's calls (the open-file probe; the existence checks of the file and of
     // its new name; the file record's two look-ups and the naming step's failing one; the
@@ -164,9 +167,11 @@ TEST_F(RenamerCostTest, AFileCostsTheFloorsCallsAndTheJournalsRecordOfItsIdentit
         long floor;
         long added;
     } perFile[] = {
-        {"CreateFileW", 1, 1},                  // the journal's record of the file's identity
-        {"NtQueryInformationFile", 0, 1},       // ... its index
-        {"GetFileInformationByHandleEx", 0, 1}, // ... its creation time
+        // The journal's record of the file's identity comes from one listing of its folder.
+        {"NtQueryDirectoryFile", 0, 0},
+        {"CreateFileW", 1, 0},
+        {"NtQueryInformationFile", 0, 0},
+        {"GetFileInformationByHandleEx", 0, 0},
         {"WriteFile", 0, 5},                    // the journal's records: aside, renamed, their outcomes, the plan
         {"GetFullPathNameW", 0, 1},             // the path's full form: text work, no look-up
         {"FindNextFileW", 0, 1},                // its entry in its folder's one listing

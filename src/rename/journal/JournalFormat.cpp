@@ -134,6 +134,49 @@ bool FitsInRecord(const std::wstring& text)
     return std::none_of(text.begin(), text.end(), [](wchar_t unit) { return unit < 0x20; });
 }
 
+bool VolumeOf(const std::wstring& folder, KnownVolumes& volumes, VolumeFacts& volume)
+{
+    const auto known = volumes.find(CaseFolded(folder));
+    if (known != volumes.end()) {
+        volume = known->second;
+        return true;
+    }
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const UniqueHandle holder(CreateFileW((folder + L"\\").c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    DWORD serial = 0;
+    std::array<wchar_t, MAX_PATH + 1> fileSystem{};
+    if (!holder.IsValid() || !GetVolumeInformationByHandleW(holder.Get(), nullptr, 0, &serial, nullptr, nullptr,
+                                                            fileSystem.data(), MAX_PATH + 1)) {
+        return false;
+    }
+    volume.serial = serial;
+    volume.stableIndex = !IsIndexlessFileSystem(fileSystem.data());
+    volumes.emplace(CaseFolded(folder), volume);
+    return true;
+}
+
+std::string IdentityText(const VolumeFacts& volume, const EntryFacts& entry)
+{
+    // A file system may give a new file the index of one just deleted; the creation time, which
+    // a rename keeps, tells them apart. Not for folders: some file systems report as a folder's
+    // creation time a time that changes with what the folder holds.
+    const long long created = entry.isFolder ? 0 : entry.created;
+    std::array<char, 80> text{};
+    if (volume.stableIndex && entry.index != 0) {
+        (void)std::snprintf(text.data(), text.size(), "%08lx:%016llx:%016llx", volume.serial,
+                            static_cast<unsigned long long>(entry.index), static_cast<unsigned long long>(created));
+        return text.data();
+    }
+    // What such a volume does keep across a rename. A folder's write time follows its contents.
+    const long long written = entry.isFolder ? 0 : entry.written;
+    const long long size = entry.isFolder ? 0 : entry.size;
+    (void)std::snprintf(text.data(), text.size(), "%08lx:t:%016llx:%016llx:%016llx", volume.serial,
+                        static_cast<unsigned long long>(created), static_cast<unsigned long long>(written),
+                        static_cast<unsigned long long>(size));
+    return text.data();
+}
+
 std::string FileIdentity(const std::wstring& path, KnownVolumes& volumes)
 {
     // Attributes only, shared every way, so that the probe neither fails on a file open elsewhere
@@ -148,55 +191,30 @@ std::string FileIdentity(const std::wstring& path, KnownVolumes& volumes)
     } internal{};
     IO_STATUS_BLOCK status{};
     FILE_BASIC_INFO basic{};
-    FILE_STANDARD_INFO standard{};
     if (!entry.IsValid() ||
         NtQueryInformationFile(entry.Get(), &status, &internal, sizeof internal, fileInternalInformation) < 0 ||
         !GetFileInformationByHandleEx(entry.Get(), FileBasicInfo, &basic, sizeof basic)) {
         return {};
     }
-    // A file system may give a new file the index of one just deleted; the creation time, which
-    // a rename keeps, tells them apart. Not for folders: some file systems report as a folder's
-    // creation time a time that changes with what the folder holds.
-    const bool isFolder = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (isFolder) {
-        basic.CreationTime.QuadPart = 0;
-    }
     // The volume is the one of the folder the entry is in, asked once a folder.
-    const std::wstring folder = FolderOf(path);
-    const auto known = volumes.find(CaseFolded(folder));
     VolumeFacts volume;
-    if (known != volumes.end()) {
-        volume = known->second;
-    } else {
-        const UniqueHandle holder(CreateFileW((folder + L"\\").c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
-                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        DWORD serial = 0;
-        std::array<wchar_t, MAX_PATH + 1> fileSystem{};
-        if (!holder.IsValid() || !GetVolumeInformationByHandleW(holder.Get(), nullptr, 0, &serial, nullptr, nullptr,
-                                                                fileSystem.data(), MAX_PATH + 1)) {
-            return {};
-        }
-        volume.serial = serial;
-        volume.stableIndex = !IsIndexlessFileSystem(fileSystem.data());
-        volumes.emplace(CaseFolded(folder), volume);
-    }
-    std::array<char, 80> text{};
-    if (volume.stableIndex && internal.indexNumber.QuadPart != 0) {
-        (void)std::snprintf(text.data(), text.size(), "%08lx:%016llx:%016llx", volume.serial,
-                            static_cast<unsigned long long>(internal.indexNumber.QuadPart),
-                            static_cast<unsigned long long>(basic.CreationTime.QuadPart));
-        return text.data();
-    }
-    // What such a volume does keep across a rename. A folder's write time follows its contents.
-    if (!GetFileInformationByHandleEx(entry.Get(), FileStandardInfo, &standard, sizeof standard)) {
+    if (!VolumeOf(FolderOf(path), volumes, volume)) {
         return {};
     }
-    const long long written = isFolder ? 0 : basic.LastWriteTime.QuadPart;
-    const long long size = isFolder ? 0 : standard.EndOfFile.QuadPart;
-    (void)std::snprintf(text.data(), text.size(), "%08lx:t:%016llx:%016llx:%016llx", volume.serial,
-                        static_cast<unsigned long long>(basic.CreationTime.QuadPart),
-                        static_cast<unsigned long long>(written), static_cast<unsigned long long>(size));
-    return text.data();
+    EntryFacts facts;
+    facts.index = internal.indexNumber.QuadPart;
+    facts.created = basic.CreationTime.QuadPart;
+    facts.written = basic.LastWriteTime.QuadPart;
+    facts.isFolder = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // The size only where the index does not serve.
+    if (!volume.stableIndex || facts.index == 0) {
+        FILE_STANDARD_INFO standard{};
+        if (!GetFileInformationByHandleEx(entry.Get(), FileStandardInfo, &standard, sizeof standard)) {
+            return {};
+        }
+        facts.size = standard.EndOfFile.QuadPart;
+    }
+    return IdentityText(volume, facts);
 }
 
 bool IsMoveRecord(const std::string& kind)

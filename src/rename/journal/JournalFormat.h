@@ -47,6 +47,21 @@ struct VolumeFacts {
 // By folder, upper-cased.
 using KnownVolumes = std::map<std::wstring, VolumeFacts>;
 
+// The facts of the volume the entries of `folder` lie on, asked once a folder; false when the
+// system cannot tell.
+bool VolumeOf(const std::wstring& folder, KnownVolumes& volumes, VolumeFacts& volume);
+
+// What an identity is made of (see FileIdentity).
+struct EntryFacts {
+    long long index = 0;
+    long long created = 0;
+    long long written = 0;
+    long long size = 0;
+    bool isFolder = false;
+};
+// The identity FileIdentity writes for an entry with these facts on `volume`.
+std::string IdentityText(const VolumeFacts& volume, const EntryFacts& entry);
+
 // What tells one file from another that took its name since: the serial number of the volume of
 // its folder, the file's index on it and its creation time, as "SERIAL:INDEX:CREATED" in hex.
 // Where the volume keeps no lasting index, what it does keep: "SERIAL:t:CREATED:WRITTEN:SIZE"

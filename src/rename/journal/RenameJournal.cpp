@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "rename/journal/IdentityLookup.h"
 #include "rename/journal/JournalFormat.h"
 #include "rename/journal/JournalReader.h"
 #include "rename/journal/JournalRules.h"
@@ -118,13 +119,22 @@ bool RenameJournal::BeforeSteps(Step step, const std::vector<StepPaths>& steps)
             return false;
         }
         std::string records;
+        IdentityLookup identities(volumes, folderSizes);
+        if (step == Step::MoveAside) {
+            std::vector<std::wstring> sources;
+            sources.reserve(steps.size());
+            for (const StepPaths& paths : steps) {
+                sources.push_back(paths.from);
+            }
+            identities.Read(sources);
+        }
         for (const StepPaths& paths : steps) {
             if (!KeepsTheRules(step, paths.from, paths.to)) {
                 return false;
             }
             records += recordPlan;
             records += '\t';
-            records += Record(step, paths.from, paths.to, true);
+            records += Record(step, paths.from, paths.to, &identities);
         }
         plannedKind = step;
         planned = steps;
@@ -147,15 +157,19 @@ bool RenameJournal::BeforeStep(Step step, const std::wstring& from, const std::w
         // to no path moves nothing, so its record need not be on the disk before it.
         const bool inPlan = IsPlanned(step, from, to);
         const bool movesNothing = step == Step::Rename && to.empty();
-        return Write(Record(step, from, to, step != Step::MoveAside || !inPlan), !inPlan && !movesNothing);
+        IdentityLookup identities(volumes, folderSizes);
+        return Write(Record(step, from, to, step != Step::MoveAside || !inPlan ? &identities : nullptr),
+                     !inPlan && !movesNothing);
     } catch (const std::exception&) {
         broken = true;
         return false;
     }
 }
 
-std::string RenameJournal::Record(Step step, const std::wstring& from, const std::wstring& to, bool withDetail)
+std::string RenameJournal::Record(Step step, const std::wstring& from, const std::wstring& to,
+                                  IdentityLookup* identities)
 {
+    const bool withDetail = identities != nullptr;
     std::string record = std::string(RecordKind(step)) + "\t" + JournalText(from) + "\t" + JournalText(to);
     if (withDetail && step == Step::TemporaryName) {
         // The system is about to create a placeholder it names itself: should the process die
@@ -166,7 +180,7 @@ std::string RenameJournal::Record(Step step, const std::wstring& from, const std
         record += std::to_string((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
     } else if (withDetail && step == Step::MoveAside) {
         record += '\t';
-        record += FileIdentity(from, volumes);
+        record += identities->Identity(from);
     }
     record += '\n';
     return record;

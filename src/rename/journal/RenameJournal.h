@@ -6,6 +6,7 @@
 #include "platform/UniqueHandle.h"
 #include "rename/OperationResult.h"
 #include "rename/RenameObserver.h"
+#include "rename/journal/IdentityLookup.h"
 #include "rename/journal/JournalFormat.h"
 
 // Writes the journal of one batch (see JournalFormat.h) as the engine reports its steps. What a
@@ -45,9 +46,10 @@ public:
 
 private:
     bool Write(const std::string& record, bool durable);
-    // "kind<TAB>from<TAB>to", with the step's detail if asked for (a name's time, a moved file's
-    // identity), and the line break: a step's record, or the body of a plan record.
-    std::string Record(Step step, const std::wstring& from, const std::wstring& to, bool withDetail);
+    // "kind<TAB>from<TAB>to", with the step's detail when `identities` is given (a name's time, a
+    // moved file's identity read through it), and the line break: a step's record, or the body
+    // of a plan record.
+    std::string Record(Step step, const std::wstring& from, const std::wstring& to, IdentityLookup* identities);
     // Whether the step is the next of the plan (or a later one: a step of it may be skipped).
     bool IsPlanned(Step step, const std::wstring& from, const std::wstring& to);
 
@@ -58,6 +60,7 @@ private:
     std::vector<StepPaths> planned;
     std::size_t nextPlanned = 0;
     KnownVolumes volumes;
+    FolderSizes folderSizes;
     // Writes still allowed (see LimitWrites).
     static constexpr std::size_t unlimitedWrites = static_cast<std::size_t>(-1);
     std::size_t writesLeft = unlimitedWrites;
