@@ -361,20 +361,9 @@ std::int32_t FilesRenamer::RenameToNewNames()
     while (settledCount < temporaryNames.size()) {
         const std::size_t i = settledCount;
         if (i == announcedEnd) {
-            // A run is of one kind: the renames of files that have a path to take, or the moves
-            // back of files that have none (known now too, so not each written to the disk alone).
-            const bool goesBack = TargetOf(i).empty();
-            announcedEnd = i + 1;
-            while (announcedEnd < announcer.RunEnd(i) && TargetOf(announcedEnd).empty() == goesBack) {
-                ++announcedEnd;
-            }
-            if (goesBack) {
-                announcer.AnnounceMoveBacks(i, announcedEnd);
-                runAnnounced = true;
-            } else {
-                runAnnounced = announcer.AnnounceRenames(
-                    i, announcedEnd, [this](std::size_t k) -> const std::wstring& { return TargetOf(k); });
-            }
+            runAnnounced =
+                announcer.AnnounceRenames(i, [this](std::size_t k) -> const std::wstring& { return TargetOf(k); });
+            announcedEnd = std::min(i + StepAnnouncer::stepsPerRun, temporaryNames.size());
         }
         const std::wstring& target = TargetOf(i);
         bool renamed = false;

@@ -50,14 +50,8 @@ std::size_t StepAnnouncer::RunEnd(std::size_t first) const
 std::size_t StepAnnouncer::AnnounceMoveBacks(std::size_t first) const
 {
     const std::size_t end = RunEnd(first);
-    AnnounceMoveBacks(first, end);
-    return end;
-}
-
-void StepAnnouncer::AnnounceMoveBacks(std::size_t first, std::size_t end) const
-{
     if (observer == nullptr) {
-        return;
+        return end;
     }
     try {
         std::vector<RenameObserver::StepPaths> steps;
@@ -69,6 +63,7 @@ void StepAnnouncer::AnnounceMoveBacks(std::size_t first, std::size_t end) const
     } catch (const std::bad_alloc&) {
         // Each step is still announced on its own.
     }
+    return end;
 }
 
 std::size_t StepAnnouncer::AnnounceReturns(std::size_t last, const std::vector<bool>& renamed) const

@@ -31,18 +31,16 @@ public:
     bool AnnounceRun(RenameObserver::Step step, const std::vector<RenameObserver::StepPaths>& steps) const;
     void Report(RenameObserver::Step step, const std::wstring& from, const std::wstring& to, bool done) const;
 
-    // Where a run from file `first` on ends at the most.
-    std::size_t RunEnd(std::size_t first) const;
-
-    // The run of renames of files `first` to `end`, each to the path it may take (`targets(i)`):
-    // false when none may be taken.
+    // The run of renames from file `first` on, each to the path it may take (`targets(i)`): false
+    // when none may be taken.
     template <typename Targets>
-    bool AnnounceRenames(std::size_t first, std::size_t end, Targets targets) const
+    bool AnnounceRenames(std::size_t first, Targets targets) const
     {
         if (observer == nullptr) {
             return true;
         }
         std::vector<RenameObserver::StepPaths> steps;
+        const std::size_t end = RunEnd(first);
         steps.reserve(end - first);
         for (std::size_t i = first; i < end; ++i) {
             steps.push_back({temporaryNames[i], targets(i)});
@@ -53,13 +51,13 @@ public:
     // announced if their lists can be built at all (after an exception, memory may be short).
     // The moves back to old names from file `first` on: returns the end of the run.
     std::size_t AnnounceMoveBacks(std::size_t first) const;
-    // The moves back of files `first` to `end`.
-    void AnnounceMoveBacks(std::size_t first, std::size_t end) const;
     // The returns of the files that took their new names (`renamed`) to their temporary names,
     // from file `last` down: returns the lowest position the run covers.
     std::size_t AnnounceReturns(std::size_t last, const std::vector<bool>& renamed) const;
 
 private:
+    std::size_t RunEnd(std::size_t first) const;
+
     const std::vector<std::wstring>& temporaryNames;
     const std::vector<std::wstring>& newNames;
     const std::vector<std::wstring>& oldNames;

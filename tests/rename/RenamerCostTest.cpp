@@ -203,13 +203,14 @@ TEST_F(RenamerCostTest, AFileCostsTheFloorsCallsAndTheJournalsRecordOfIt)
     EXPECT_EQ(measured, expected) << "calls of " << files << " more files";
 }
 
-TEST_F(RenamerCostTest, FilesThatGoBackCostNoWriteToTheDiskEach)
+TEST_F(RenamerCostTest, AFileWithNoPathToTakeIsNeverHandedToTheShellForARenameToNothing)
 {
-    // Their moves back are known before the first rename, so they are written to the disk in
-    // runs; a rename to no path is never handed to the shell.
+    // Its rename can only fail, so only its move back is a shell call. That move back is written
+    // to the disk on its own before it is taken: a recovery learns where a folder of the batch
+    // went back to from it.
     const int files = 60;
     const std::map<std::string, long> expected = {
-        {"FlushFileBuffers", 0},
+        {"FlushFileBuffers", files},
         // The placeholder's removal, the move aside, the move back.
         {"SHFileOperationW", 3 * files},
     };

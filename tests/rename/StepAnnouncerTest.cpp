@@ -57,7 +57,7 @@ TEST(StepAnnouncer, WithoutAnObserverEveryStepGoesAheadAndNothingIsWritten)
     EXPECT_FALSE(announcer.Observed());
     EXPECT_TRUE(announcer.Announce(Step::MoveAside, L"C:\\d\\a", L"C:\\d\\qms1.tmp"));
     EXPECT_TRUE(announcer.AnnounceRun(Step::Recycle, {{L"C:\\d\\A", {}}}));
-    EXPECT_TRUE(announcer.AnnounceRenames(0, announcer.RunEnd(0), [&lists](std::size_t i) { return lists.newNames[i]; }));
+    EXPECT_TRUE(announcer.AnnounceRenames(0, [&lists](std::size_t i) { return lists.newNames[i]; }));
     EXPECT_EQ(announcer.AnnounceMoveBacks(1), 3u);
     announcer.Report(Step::MoveAside, L"C:\\d\\a", L"C:\\d\\qms1.tmp", true);
     EXPECT_EQ(diagnostics.Text(), L"");
@@ -90,7 +90,7 @@ TEST(StepAnnouncer, RunsAreBoundedHoweverLargeTheBatch)
     RecordingObserver observer;
     announcer.Attach(observer);
 
-    EXPECT_TRUE(announcer.AnnounceRenames(2000, announcer.RunEnd(2000), [&lists](std::size_t i) { return lists.newNames[i]; }));
+    EXPECT_TRUE(announcer.AnnounceRenames(2000, [&lists](std::size_t i) { return lists.newNames[i]; }));
     EXPECT_EQ(announcer.AnnounceMoveBacks(0), 1024u);
     EXPECT_EQ(announcer.AnnounceMoveBacks(2048), 2500u);
     // Every other file took its new name: the returns, last first, skip the others.

@@ -153,13 +153,10 @@ bool RenameJournal::BeforeStep(Step step, const std::wstring& from, const std::w
         if (broken || !KeepsTheRules(step, from, to)) {
             return false;
         }
-        // A step of a plan is on the disk already, in its plan, with the file's identity. A rename
-        // to no path moves nothing, so its record need not be on the disk before it.
+        // A step of a plan is on the disk already, in its plan, with the file's identity.
         const bool inPlan = IsPlanned(step, from, to);
-        const bool movesNothing = step == Step::Rename && to.empty();
         IdentityLookup identities(volumes, folderSizes);
-        return Write(Record(step, from, to, step != Step::MoveAside || !inPlan ? &identities : nullptr),
-                     !inPlan && !movesNothing);
+        return Write(Record(step, from, to, step != Step::MoveAside || !inPlan ? &identities : nullptr), !inPlan);
     } catch (const std::exception&) {
         broken = true;
         return false;
