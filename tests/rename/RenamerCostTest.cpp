@@ -193,7 +193,7 @@ TEST_F(RenamerCostTest, AFileCostsTheFloorsCallsAndTheJournalsRecordOfIt)
     for (const auto& cost : perFile) {
         expected[cost.function] = (cost.floor + cost.added) * files;
     }
-    const auto measured = CallsOfMoreFiles(files, expected, [this](PathList& paths, RenameJournal& journal,
+    const auto measured = CallsOfMoreFiles(files, expected, [](PathList& paths, RenameJournal& journal,
                                                                    OperationResult& result) {
         OperationRunner runner;
         runner.pathsSpelled = true;
@@ -214,7 +214,7 @@ TEST_F(RenamerCostTest, AFileWithNoPathToTakeIsNeverHandedToTheShellForARenameTo
         // The placeholder's removal, the move aside, the move back.
         {"SHFileOperationW", 3 * files},
     };
-    const auto measured = CallsOfMoreFiles(files, expected, [this](PathList& paths, RenameJournal& journal,
+    const auto measured = CallsOfMoreFiles(files, expected, [](PathList& paths, RenameJournal& journal,
                                                                    OperationResult& result) {
         NoPathRenamer renamer(paths);
         renamer.TakeSpelledSources();
