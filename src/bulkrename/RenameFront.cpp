@@ -381,12 +381,11 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
     OperationResult result;
     OperationRunner runner;
     runner.pathsSpelled = true;
-    // The list is not needed again: the engine works on its own copy.
-    PathList paths = std::move(request.paths);
+    // The list is not needed again: the engine takes it over.
     if (request.ownJournal.none) {
-        runner.Alphabetize(result, paths);
+        runner.Alphabetize(result, std::move(request.paths));
     } else {
-        runner.Alphabetize(result, paths, journal);
+        runner.Alphabetize(result, std::move(request.paths), journal);
         journal.Finish(result);
     }
     DiagnosticStream().flush();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <utility>
 
 #include "diagnostics/DiagnosticStream.h"
 #include "files/DeleteFileOperation.h"
@@ -57,6 +58,10 @@ bool IsFileLocked(const std::wstring& path)
 }
 
 FilesRenamer::FilesRenamer(HWND owner, const PathList& paths) : QuillmossElement(owner), sources(paths)
+{
+}
+
+FilesRenamer::FilesRenamer(HWND owner, PathList&& paths) : QuillmossElement(owner), sources(std::move(paths))
 {
 }
 
@@ -132,7 +137,7 @@ bool FilesRenamer::ResolveSources()
     // through one of them is lost to a folder that moves through the other.
     resolvedSources.reserve(sources.size());
     PathResolver resolver;
-    for (const std::wstring& source : sources) {
+    for (std::wstring& source : sources) {
         std::wstring resolved;
         if (sourcesSpelled) {
             resolved = resolver.ResolveSpelled(source);
@@ -141,7 +146,8 @@ bool FilesRenamer::ResolveSources()
             WriteUtf8(source, true, DiagnosticStream());
             return false;
         }
-        resolvedSources.push_back(std::move(resolved));
+        // Mostly the same text (a front spells its paths before): held once, not twice.
+        resolvedSources.push_back(resolved == source ? std::exchange(source, std::wstring()) : std::move(resolved));
     }
     return true;
 }
@@ -251,7 +257,7 @@ bool FilesRenamer::IsOwnTemporaryName(const std::wstring& source) const
 void FilesRenamer::ReportMissing(std::size_t s, std::int32_t& missing) const
 {
     DiagnosticStream() << L"1. File doesn't exist: ";
-    WriteUtf8(sources[s], true, DiagnosticStream());
+    WriteUtf8(GivenPath(s), true, DiagnosticStream());
     ++missing;
 }
 
@@ -278,7 +284,7 @@ bool FilesRenamer::MoveOneAside(std::size_t s, std::size_t k, std::int32_t& miss
     if (!movedFiles.KeepsInReach(source, temporaryPath, longestShellPath)) {
         announcer.Report(RenameObserver::Step::MoveAside, source, temporaryPath, false);
         DiagnosticStream() << L"FilesRenamer::Rename: Not moved, paths inside would grow too long: ";
-        WriteUtf8(sources[s], true, DiagnosticStream());
+        WriteUtf8(GivenPath(s), true, DiagnosticStream());
         ++missing;
         return true;
     }
@@ -334,14 +340,15 @@ void FilesRenamer::KeepOldNamesOutOfReach()
     if (!anyKept) {
         return;
     }
-    std::vector<std::wstring> targets;
-    targets.reserve(newNames.size());
+    // A new path in another folder is never taken: cleared, it is what it means, and the new paths
+    // need no copy of their own to be kept free of old names.
+    newNames.resize(oldNames.size());
     for (std::size_t i = 0; i < oldNames.size(); ++i) {
-        targets.push_back(TargetOf(i));
+        if (TargetOf(i).empty()) {
+            newNames[i].clear();
+        }
     }
-    for (const std::size_t i : KeepOldNamesFree(targets, oldNames)) {
-        newNames[i].clear();
-    }
+    (void)KeepOldNamesFree(newNames, oldNames);
 }
 
 const std::wstring& FilesRenamer::TargetOf(std::size_t i) const

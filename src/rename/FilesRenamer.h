@@ -35,6 +35,8 @@ public:
 
 protected:
     FilesRenamer(HWND owner, const PathList& paths);
+    // Takes the list over: a caller that needs it no more saves a copy of every path.
+    FilesRenamer(HWND owner, PathList&& paths);
     // Renamers are built and destroyed as their most-derived class, never through this base.
     ~FilesRenamer() = default;
 
@@ -58,6 +60,7 @@ protected:
     // (see PathSpelling.h): `oldNames` follows folders of the batch that moved after it.
     const std::wstring& OriginalPathOf(std::size_t i) const { return resolvedSources[movedSources[i]]; }
 
+    // As given; emptied where the one spelling is the same text, which `resolvedSources` holds then.
     std::vector<std::wstring> sources;
     std::vector<std::wstring> newNames;
     std::vector<std::wstring> temporaryNames;
@@ -92,6 +95,8 @@ private:
     // a file to move aside again.
     bool IsOwnTemporaryName(const std::wstring& source) const;
     void ReportMissing(std::size_t s, std::int32_t& missing) const;
+    // Source `s` as it was given, for the lines that name it.
+    const std::wstring& GivenPath(std::size_t s) const { return sources[s].empty() ? resolvedSources[s] : sources[s]; }
     // Phase 3: the number of files whose rename to the new name failed.
     std::int32_t RenameToNewNames();
     // Every file still under its temporary name back to its old name (after a decline, a failed

@@ -2,11 +2,18 @@
 
 #include <shlwapi.h>
 
+#include <utility>
+
 #include "files/FileMachine.h"
 #include "files/FileOperation.h"
 
 FilesRenamerAlphabetize::FilesRenamerAlphabetize(HWND owner, const PathList& paths)
     : FilesRenamer(owner, paths), firstLetter(L'A'), lastLetter(L'Z'), currentLetter(L'A'), repeatCount(1)
+{
+}
+
+FilesRenamerAlphabetize::FilesRenamerAlphabetize(HWND owner, PathList&& paths)
+    : FilesRenamer(owner, std::move(paths)), firstLetter(L'A'), lastLetter(L'Z'), currentLetter(L'A'), repeatCount(1)
 {
 }
 

@@ -15,6 +15,7 @@
 class FilesRenamerAlphabetize : public FilesRenamer {
 public:
     FilesRenamerAlphabetize(HWND owner, const PathList& paths);
+    FilesRenamerAlphabetize(HWND owner, PathList&& paths);
 
 private:
     std::int32_t ComputeNewNames() override;

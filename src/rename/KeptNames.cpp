@@ -1,6 +1,8 @@
 #include "rename/KeptNames.h"
 
-#include <map>
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "rename/PathSpelling.h"
 
@@ -18,22 +20,34 @@ std::vector<std::size_t> KeepOldNamesFree(std::vector<std::wstring>& newPaths, c
     if (keeping.empty()) {
         return {};
     }
-    std::multimap<std::wstring, std::size_t> takers;
+    // The takers by a hash of their folded new paths, in order of position within one hash: a
+    // number a file rather than another copy of every path, which a batch of many files feels.
+    const std::hash<std::wstring> hashOf;
+    std::vector<std::pair<std::size_t, std::size_t>> takers;
+    takers.reserve(newPaths.size() - keeping.size());
     for (std::size_t i = 0; i < newPaths.size(); ++i) {
         if (!newPaths[i].empty()) {
-            takers.emplace(CaseFolded(newPaths[i]), i);
+            takers.emplace_back(hashOf(CaseFolded(newPaths[i])), i);
         }
     }
+    std::sort(takers.begin(), takers.end());
+    const auto byHash = [](const std::pair<std::size_t, std::size_t>& a, const std::pair<std::size_t, std::size_t>& b) {
+        return a.first < b.first;
+    };
     std::vector<std::size_t> cleared;
     while (!keeping.empty()) {
-        const auto [first, last] = takers.equal_range(CaseFolded(oldPaths[keeping.back()]));
+        const std::wstring kept = CaseFolded(oldPaths[keeping.back()]);
         keeping.pop_back();
+        const auto [first, last] = std::equal_range(takers.begin(), takers.end(), std::make_pair(hashOf(kept), std::size_t{0}), byHash);
         for (auto it = first; it != last; ++it) {
-            newPaths[it->second].clear();
-            cleared.push_back(it->second);
-            keeping.push_back(it->second);
+            std::wstring& taker = newPaths[it->second];
+            // A taker already cleared keeps its name, and is on its way through `keeping` once.
+            if (!taker.empty() && CaseFolded(taker) == kept) {
+                taker.clear();
+                cleared.push_back(it->second);
+                keeping.push_back(it->second);
+            }
         }
-        takers.erase(first, last);
     }
     return cleared;
 }

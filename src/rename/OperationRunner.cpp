@@ -2,6 +2,8 @@
 
 #include "rename/FilesRenamerAlphabetize.h"
 
+#include <utility>
+
 OperationRunner::OperationRunner() : ownerWindow(nullptr), pathsSpelled(false)
 {
 }
@@ -14,18 +16,34 @@ OperationRunner::~OperationRunner()
 void OperationRunner::Alphabetize(OperationResult& result, PathList& paths)
 {
     FilesRenamerAlphabetize renamer(ownerWindow, paths);
-    if (pathsSpelled) {
-        renamer.TakeSpelledSources();
-    }
-    renamer.Rename(result);
+    Run(renamer, nullptr, result);
 }
 
 void OperationRunner::Alphabetize(OperationResult& result, PathList& paths, RenameObserver& observer)
 {
     FilesRenamerAlphabetize renamer(ownerWindow, paths);
+    Run(renamer, &observer, result);
+}
+
+void OperationRunner::Alphabetize(OperationResult& result, PathList&& paths)
+{
+    FilesRenamerAlphabetize renamer(ownerWindow, std::move(paths));
+    Run(renamer, nullptr, result);
+}
+
+void OperationRunner::Alphabetize(OperationResult& result, PathList&& paths, RenameObserver& observer)
+{
+    FilesRenamerAlphabetize renamer(ownerWindow, std::move(paths));
+    Run(renamer, &observer, result);
+}
+
+void OperationRunner::Run(FilesRenamer& renamer, RenameObserver* observer, OperationResult& result) const
+{
     if (pathsSpelled) {
         renamer.TakeSpelledSources();
     }
-    renamer.Observe(observer);
+    if (observer != nullptr) {
+        renamer.Observe(*observer);
+    }
     renamer.Rename(result);
 }
