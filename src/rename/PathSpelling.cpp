@@ -194,6 +194,10 @@ bool IsTemporaryName(const std::wstring& name)
         folded.compare(folded.size() - 4, 4, L".TMP") != 0) {
         return false;
     }
+    // Five digits only as the counter runs past ffff: 10000 to 1ffff.
+    if (folded.size() == 12 && folded[3] != L'1') {
+        return false;
+    }
     return std::all_of(folded.begin() + 3, folded.end() - 4, [](wchar_t unit) { return std::iswxdigit(unit) != 0; });
 }
 

@@ -38,7 +38,7 @@ bool IsDeviceName(const std::wstring& name);
 
 // A name GetTempFileNameW makes from the prefix "qmstmp": "qms", hex digits, ".tmp". Four at
 // most on Windows; Wine's counter, asked again within ten of the last number it gave, gives the
-// next one, which past ffff is 10000 and on.
+// next one, which past ffff is 10000 and on, up to 1ffff.
 bool IsTemporaryName(const std::wstring& name);
 
 // The text before the last backslash; empty without one.

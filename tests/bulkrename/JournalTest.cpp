@@ -395,6 +395,11 @@ TEST_F(JournalFrontTest, ARecoveryRemovesOnlyThePlaceholderTheDeadBatchMade)
     WriteFileBytes(At(L"qmsffff.tmp"), "someone's data");
     WriteFileBytes(At(L"qms0001.tmp"), "");
     WriteFileBytes(At(L"qmsnotes.tmp"), "");
+    // Five digits that counter never gives.
+    const wchar_t* const neverGiven[] = {L"qms2abcd.tmp", L"qms0ffff.tmp", L"qmsfffff.tmp"};
+    for (const wchar_t* name : neverGiven) {
+        WriteFileBytes(At(name), "");
+    }
     {
         // An empty placeholder of long ago is not this batch's.
         const UniqueHandle old(CreateFileW(At(L"qms0001.tmp").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
@@ -417,6 +422,10 @@ TEST_F(JournalFrontTest, ARecoveryRemovesOnlyThePlaceholderTheDeadBatchMade)
     EXPECT_EQ(ReadFileBytes(At(L"qmsffff.tmp")), "someone's data");
     EXPECT_TRUE(PathExists(At(L"qms0001.tmp")));
     EXPECT_TRUE(PathExists(At(L"qmsnotes.tmp")));
+    for (const wchar_t* name : neverGiven) {
+        EXPECT_TRUE(PathExists(At(name))) << ToUtf8(name);
+        DeleteFileW(At(name).c_str());
+    }
     EXPECT_EQ(LastLine(ReadFileBytes(j1)), "end\trecovered");
     for (const wchar_t* name : {L"qmsffff.tmp", L"qms0001.tmp", L"qmsnotes.tmp"}) {
         DeleteFileW(At(name).c_str());

@@ -168,7 +168,9 @@ TEST_F(PathSpellingTest, TemporaryNamesAreTheOnesTheSystemGives)
         bool temporary;
     } cases[] = {
         {L"qms1.tmp", true},   {L"QMSFFFF.TMP", true}, {L"qms7e7e.tmp", true}, {L"qms10000.tmp", true},
+        {L"qms1ffff.tmp", true}, {L"QMS1ABCD.TMP", true},
         {L"qms.tmp", false},   {L"qmsg.tmp", false},   {L"qmsnotes.tmp", false}, {L"qms100000.tmp", false},
+        {L"qms2abcd.tmp", false}, {L"qms0ffff.tmp", false}, {L"qmsfffff.tmp", false}, {L"qms00001.tmp", false},
         {L"qms1.tmp.txt", false}, {L"xqms1.tmp", false},
     };
     for (const auto& c : cases) {
