@@ -77,3 +77,57 @@ qm_wine() {
   shift
   "$qm_loader" "$@"
 }
+
+# On a host that refuses 32-bit programs, qemu-user can run them, slowly: enough for a smoke run of
+# the programs the installer ships, not for a whole suite. qm_i386_emulation_on registers qemu's
+# i386 interpreter with binfmt_misc (mounting binfmt_misc first when it is not), under a name of
+# our own, and remembers what it added; qm_i386_emulation_off removes exactly that. While the entry
+# is there, every probe of this host (qm_host_runs_32bit too) finds that it runs 32-bit programs,
+# so callers keep it registered only while the smoke runs and take it off whatever happens (a
+# trap). On failure it returns non-zero with qm_i386_emulation_reason set.
+qm_i386_entry=quillmoss-i386
+qm_i386_emulation_on() {
+  local binfmt=/proc/sys/fs/binfmt_misc qemu=/usr/bin/qemu-i386-static problem
+  qm_i386_added= qm_i386_mounted=
+  if [ ! -x "$qemu" ]; then
+    qm_i386_emulation_reason="$qemu is not installed (scripts/bootstrap installs qemu-user-static)"
+    return 1
+  fi
+  if [ -e "$binfmt/$qm_i386_entry" ]; then
+    qm_i386_emulation_reason="binfmt_misc already holds an entry $qm_i386_entry that this run did not add"
+    return 1
+  fi
+  if [ ! -e "$binfmt/register" ]; then
+    if ! problem=$(mount -t binfmt_misc binfmt_misc "$binfmt" 2>&1); then
+      qm_i386_emulation_reason="binfmt_misc cannot be mounted at $binfmt (${problem:-mount failed})"
+      return 1
+    fi
+    qm_i386_mounted=yes
+  fi
+  # The i386 ELF header (executables and position-independent ones), as qemu's own entry has it.
+  local magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+  local mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+  if ! problem=$( (printf '%s' ":$qm_i386_entry:M::$magic:$mask:$qemu:F" >"$binfmt/register") 2>&1); then
+    qm_i386_emulation_reason="the i386 entry cannot be registered with binfmt_misc (${problem:-no permission})"
+    qm_i386_emulation_off
+    return 1
+  fi
+  qm_i386_added=yes
+  if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    qm_i386_emulation_reason="the 32-bit Wine loader does not start under $qemu"
+    qm_i386_emulation_off
+    return 1
+  fi
+}
+
+qm_i386_emulation_off() {
+  local binfmt=/proc/sys/fs/binfmt_misc
+  if [ -n "${qm_i386_added:-}" ] && [ -e "$binfmt/$qm_i386_entry" ]; then
+    echo -1 >"$binfmt/$qm_i386_entry" || echo "wine-host: cannot remove $binfmt/$qm_i386_entry" >&2
+  fi
+  qm_i386_added=
+  if [ -n "${qm_i386_mounted:-}" ]; then
+    umount "$binfmt" || echo "wine-host: cannot unmount $binfmt" >&2
+  fi
+  qm_i386_mounted=
+}

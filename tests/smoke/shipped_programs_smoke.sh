@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The programs the installer ships, the 32-bit QuillmossSetup.exe and QuillmossRename.exe, run on a
+# host that refuses 32-bit code: through qemu-user, which scripts/test registers for this test
+# alone, in a win64 prefix made by 64-bit Wine, with the product where a 32-bit product lies there
+# (C:\Program Files (x86)\Quillmoss\). A program start takes about a minute that way, so this is a
+# few runs that reach what only the x86 build has: the three verbs with exact command lines and the
+# calls the relay trace shows, then one batch of renames with its journal, and its undo.
+# Arguments: the folder of the 32-bit programs and sample library, the folder of this build's
+# programs (its Launch.exe starts a program with an exact command line), a scratch folder.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../setup/relay_check.sh"
+shipped=$1
+bin=$2
+work=$3
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  echo "skipped: this host cannot run 32-bit programs (scripts/test lets qemu-user run them for this test)"
+  exit 77
+fi
+rm -rf "$work"
+mkdir -p "$work"
+export WINEPREFIX=$work/prefix XDG_DATA_HOME=$work/xdg-data WINEDEBUG=-all
+export WINELOADER=/usr/lib/wine/wine64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+trap '/usr/lib/wine/wine64 wineserver -k 2>/dev/null' EXIT
+wine64() { /usr/lib/wine/wine64 "$@"; }
+wine_run=wine64
+launcher=$bin/Launch.exe
+trace=$work/relay.trace
+
+fail() {
+  echo "[  FAILED  ] $1"
+  failed=$((failed + 1))
+}
+ok() {
+  echo "[       OK ] $1"
+  passed=$((passed + 1))
+}
+
+started=$SECONDS
+wine64 wineboot -i >/dev/null 2>&1
+echo "prefix made in $((SECONDS - started)) s"
+drive=$WINEPREFIX/drive_c
+product=$drive/Program\ Files\ \(x86\)/Quillmoss
+mkdir -p "$product"
+cp "$shipped/QuillmossSetup.exe" "$shipped/QuillmossRename.exe" "$shipped/Quillmoss.dll" "$product/"
+folder='C:\Program Files (x86)\Quillmoss\'
+setup="${folder}QuillmossSetup.exe"
+relay_include
+
+key='HKCU\Software\Quillmoss\SampleLibrary'
+value() { wine64 reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_SZ *//p"; }
+data_folder=$drive/ProgramData/Quillmoss
+registered="regsvr32 /s \"${folder}Quillmoss.dll\""
+unregistered="regsvr32 /s /u \"${folder}Quillmoss.dll\""
+traced() { sed 's/\\/\\\\/g; s/"/\\"/g' <<<"$1"; }
+
+# "/Install" does not wait for regsvr32: the registration appears after the program has ended.
+started=$SECONDS
+relay_check "Install (relay trace)" "/Install \"$folder\"" "$(traced "$registered")"
+for _ in $(seq 300); do
+  [ -n "$(value RegisteredBy)" ] && break
+  sleep 1
+done
+if [ "$(value RegisteredBy)" = "$registered" ] && [ -d "$data_folder" ]; then
+  ok "Install registers the library and makes the data folder ($((SECONDS - started)) s)"
+else
+  fail "Install: registered by '$(value RegisteredBy)', data folder $([ -d "$data_folder" ] && echo exists || echo missing)"
+fi
+
+# "/Uninstall" and "Rollback" wait for regsvr32: the registration is gone once the program has ended.
+for verb in /Uninstall Rollback; do
+  if [ "$verb" = Rollback ]; then
+    wine64 reg add "$key" /v RegisteredBy /t REG_SZ /d "$registered" /f >/dev/null 2>&1
+    wine64 reg delete "$key" /v UnregisteredBy /f >/dev/null 2>&1
+  fi
+  started=$SECONDS
+  relay_check "$verb (relay trace)" "$verb \"$folder\"" "$(traced "$unregistered")"
+  if [ -z "$(value RegisteredBy)" ] && [ "$(value UnregisteredBy)" = "$unregistered" ]; then
+    ok "$verb unregisters the library before it ends ($((SECONDS - started)) s)"
+  else
+    fail "$verb: registered by '$(value RegisteredBy)', unregistered by '$(value UnregisteredBy)'"
+  fi
+done
+
+# A batch with a swap (B.txt and A.txt take each other's names), a missing file and a name that is
+# not ASCII, with its journal; then its undo puts every file back.
+batch=$drive/Batch
+mkdir -p "$batch"
+printf 'was A' >"$batch/A.txt"
+printf 'was B' >"$batch/B.txt"
+printf 'was Ünï' >"$batch/Ünï.txt"
+rename="${folder}QuillmossRename.exe"
+started=$SECONDS
+wine64 "$rename" --journal 'C:\batch.journal' 'C:\Batch\B.txt' 'C:\Batch\A.txt' 'C:\Batch\missing.txt' \
+  'C:\Batch\Ünï.txt' >"$work/rename.out" 2>"$work/rename.err"
+status=$?
+expected_out=$(printf '%s\r\n' 'DeleteFileOrFolder Success!' 'RenameFileOrFolder Success!' \
+  'DeleteFileOrFolder Success!' 'RenameFileOrFolder Success!' "1. File doesn't exist: C:\\Batch\\missing.txt" \
+  'DeleteFileOrFolder Success!' 'RenameFileOrFolder Success!' 'FileMachine: FindFirstFile failed for C:\Batch\B.txt' \
+  'FileMachine: FindFirstFile failed for C:\Batch\A.txt' 'FileMachine: FindFirstFile failed for C:\Batch\Ünï.txt' \
+  'RenameFileOrFolder Success!' 'RenameFileOrFolder Success!' 'RenameFileOrFolder Success!'; echo x)
+expected_err=$(printf '%s\r\n' \
+  'status=3 SomeFilesFailed operation=12 succeeded=3 failed=1 message="1 files failed to rename."'; echo x)
+files() { (cd "$batch" && for f in *; do printf '%s=%s;' "$f" "$(cat "$f")"; done); }
+problems=""
+[ "$status" -eq 3 ] || problems+=" exit code $status;"
+[ "$(cat "$work/rename.out"; echo x)" = "$expected_out" ] || problems+=" output: $(od -c "$work/rename.out" | head -20);"
+[ "$(cat "$work/rename.err"; echo x)" = "$expected_err" ] || problems+=" summary: $(cat "$work/rename.err");"
+[ "$(files)" = "A.txt=was B;B.txt=was A;C.txt=was Ünï;" ] || problems+=" files: $(files);"
+[ -s "$drive/batch.journal" ] || problems+=" no journal;"
+if [ -z "$problems" ]; then ok "Rename: lines, summary, exit code and files ($((SECONDS - started)) s)"; else fail "Rename:$problems"; fi
+
+started=$SECONDS
+wine64 "$rename" --undo 'C:\batch.journal' >"$work/undo.out" 2>"$work/undo.err"
+status=$?
+problems=""
+[ "$status" -eq 0 ] || problems+=" exit code $status;"
+[ "$(tr -d '\r' <"$work/undo.err")" = 'status=0 Succeeded operation=12 succeeded=3 failed=0 message=""' ] ||
+  problems+=" summary: $(cat "$work/undo.err");"
+[ "$(files)" = "A.txt=was A;B.txt=was B;Ünï.txt=was Ünï;" ] || problems+=" files: $(files);"
+if [ -z "$problems" ]; then ok "Undo: every file back ($((SECONDS - started)) s)"; else fail "Undo:$problems"; fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
