@@ -21,9 +21,12 @@ rm -rf "$work"
 mkdir -p "$work"
 export WINEPREFIX=$work/prefix XDG_DATA_HOME=$work/xdg-data WINEDEBUG=-all
 export WINELOADER=/usr/lib/wine/wine64
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# A program that crashes fails its check at once: no debugger is started for it (under qemu one
+# waits for good).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 trap '/usr/lib/wine/wine64 wineserver -k 2>/dev/null' EXIT
-wine64() { /usr/lib/wine/wine64 "$@"; }
+# A run that hangs fails its check rather than the whole test's time.
+wine64() { timeout 600 /usr/lib/wine/wine64 "$@"; }
 wine_run=wine64
 launcher=$bin/Launch.exe
 trace=$work/relay.trace
