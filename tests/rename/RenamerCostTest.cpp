@@ -205,11 +205,12 @@ TEST_F(RenamerCostTest, AFileCostsTheFloorsCallsAndTheJournalsRecordOfIt)
 
 TEST_F(RenamerCostTest, AFileWithNoPathToTakeIsNeverHandedToTheShellForARenameToNothing)
 {
-    // Its rename can only fail, so only its move back is a shell call. That move back costs no
-    // flush of its own: a file put back is found at its old name by a recovery anyway.
+    // Its rename can only fail, so only its move back is a shell call. That move back is written
+    // to the disk on its own before it is taken: a recovery learns where a folder of the batch
+    // went back to from it.
     const int files = 60;
     const std::map<std::string, long> expected = {
-        {"FlushFileBuffers", 0},
+        {"FlushFileBuffers", files},
         // The placeholder's removal, the move aside, the move back.
         {"SHFileOperationW", 3 * files},
     };

@@ -153,15 +153,10 @@ bool RenameJournal::BeforeStep(Step step, const std::wstring& from, const std::w
         if (broken || !KeepsTheRules(step, from, to)) {
             return false;
         }
-        // A step of a plan is on the disk already, in its plan, with the file's identity. A step
-        // that puts a file back is taken even when it cannot be recorded, so a recovery finds such
-        // a file (or folder) at its old name by its identity anyway: its record waits for the
-        // next flush instead of costing one of its own.
+        // A step of a plan is on the disk already, in its plan, with the file's identity.
         const bool inPlan = IsPlanned(step, from, to);
-        const bool putsBack = step == Step::MoveBack || step == Step::Return;
         IdentityLookup identities(volumes, folderSizes);
-        return Write(Record(step, from, to, step != Step::MoveAside || !inPlan ? &identities : nullptr),
-                     !inPlan && !putsBack);
+        return Write(Record(step, from, to, step != Step::MoveAside || !inPlan ? &identities : nullptr), !inPlan);
     } catch (const std::exception&) {
         broken = true;
         return false;
