@@ -19,16 +19,16 @@
 
 namespace {
 
-// A temporary name as long as the longest GetTempFileNameW makes from the prefix "qmstmp" ("qms"
-// and five hex digits, which Wine gives past ffff; Windows gives four at most), so that near the
-// path limit a prediction errs only towards a refusal; for a batch of up to 65,536 files, another
-// for every file moved.
+// A temporary name as long as the longest GetTempFileNameW makes on Windows from the prefix
+// "qmstmp" ("qms" and four hex digits), and for a batch of up to 65,536 files, another for every
+// file moved. A longer stand-in would not make the prediction safer: a folder it refuses keeps its
+// name, which lets the files inside take theirs.
 std::wstring StandInTemporaryName(std::size_t position)
 {
     static const wchar_t digits[] = L"0123456789abcdef";
-    std::wstring name = L"qms10000.tmp";
+    std::wstring name = L"qms0000.tmp";
     for (std::size_t digit = 0; digit < 4; ++digit) {
-        name[7 - digit] = digits[(position >> (4 * digit)) & 0xF];
+        name[6 - digit] = digits[(position >> (4 * digit)) & 0xF];
     }
     return name;
 }
