@@ -101,6 +101,53 @@ private:
     }
 };
 
+// Gives each file the new name "refused N" in its own folder; RefuseRenames makes the system
+// refuse a rename to such a name, so that each rename is tried and fails.
+class RefusedNameRenamer : public FilesRenamer {
+public:
+    explicit RefusedNameRenamer(const PathList& paths) : FilesRenamer(nullptr, paths) {}
+
+private:
+    std::int32_t ComputeNewNames() override
+    {
+        newNames.clear();
+        for (std::size_t i = 0; i < oldNames.size(); ++i) {
+            newNames.push_back(oldNames[i].substr(0, oldNames[i].rfind(L'\\') + 1) + L"refused " + std::to_wstring(i));
+        }
+        return 0;
+    }
+};
+
+// While it lives, the shell is handed a rename to "refused N" as a rename into a folder that does
+// not exist, which it refuses as it would a name the disk cannot hold.
+class RefuseRenames {
+public:
+    RefuseRenames() : hook("shell32.dll", "SHFileOperationW", reinterpret_cast<void*>(&Call))
+    {
+        real = hook.Original();
+    }
+
+private:
+    static int WINAPI Call(LPSHFILEOPSTRUCTW operation)
+    {
+        SHFILEOPSTRUCTW refused = *operation;
+        std::wstring to;
+        if (operation->wFunc == FO_RENAME && operation->pTo != nullptr) {
+            to = operation->pTo;
+            const std::size_t name = to.rfind(L'\\') + 1;
+            if (to.compare(name, 8, L"refused ") == 0) {
+                to.insert(name, L"no such folder\\");
+                to.push_back(L'\0');
+                refused.pTo = to.c_str();
+            }
+        }
+        return reinterpret_cast<int(WINAPI*)(LPSHFILEOPSTRUCTW)>(real)(&refused);
+    }
+
+    static inline void* real = nullptr;
+    ImportHook hook;
+};
+
 class RenamerCostTest : public RenameFixture {
 protected:
     // The calls of one batch of `files` files ("f000.Dat" on, in the 8.3 form a camera gives,
@@ -205,18 +252,43 @@ TEST_F(RenamerCostTest, AFileCostsTheFloorsCallsAndTheJournalsRecordOfIt)
 
 TEST_F(RenamerCostTest, AFileWithNoPathToTakeIsNeverHandedToTheShellForARenameToNothing)
 {
-    // Its rename can only fail, so only its move back is a shell call. That move back is written
-    // to the disk on its own before it is taken: a recovery learns where a folder of the batch
-    // went back to from it.
+    // Its rename can only fail, so only its move back is a shell call. That move back costs no
+    // flush of its own: a recovery finds the file at its old name, which no other file may take.
     const int files = 60;
     const std::map<std::string, long> expected = {
-        {"FlushFileBuffers", files},
+        {"FlushFileBuffers", 0},
         // The placeholder's removal, the move aside, the move back.
         {"SHFileOperationW", 3 * files},
     };
     const auto measured = CallsOfMoreFiles(files, expected, [](PathList& paths, RenameJournal& journal,
                                                                    OperationResult& result) {
         NoPathRenamer renamer(paths);
+        renamer.TakeSpelledSources();
+        renamer.Observe(journal);
+        renamer.Rename(result);
+        const auto count = static_cast<std::int32_t>(paths.size());
+        ExpectResult(result, SomeFilesFailed, std::to_wstring(count) + L" files failed to rename.", 0, count);
+        for (const std::wstring& path : paths) {
+            EXPECT_TRUE(PathExists(path)) << ToUtf8(path);
+        }
+    });
+    EXPECT_EQ(measured, expected) << "calls of " << files << " more files";
+}
+
+TEST_F(RenamerCostTest, ARenameThatWasTriedAndFailedHasItsOutcomeOnTheDiskBeforeTheFileMovesBack)
+{
+    // After a power loss the disk alone cannot always tell a file whose rename failed from one
+    // that was renamed, so that outcome is flushed; the move back that follows is not.
+    const int files = 60;
+    const std::map<std::string, long> expected = {
+        {"FlushFileBuffers", files},
+        // The placeholder's removal, the move aside, the refused rename, the move back.
+        {"SHFileOperationW", 4 * files},
+    };
+    const auto measured = CallsOfMoreFiles(files, expected, [](PathList& paths, RenameJournal& journal,
+                                                                   OperationResult& result) {
+        const RefuseRenames refuse;
+        RefusedNameRenamer renamer(paths);
         renamer.TakeSpelledSources();
         renamer.Observe(journal);
         renamer.Rename(result);

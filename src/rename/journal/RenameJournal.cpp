@@ -153,10 +153,15 @@ bool RenameJournal::BeforeStep(Step step, const std::wstring& from, const std::w
         if (broken || !KeepsTheRules(step, from, to)) {
             return false;
         }
-        // A step of a plan is on the disk already, in its plan, with the file's identity.
+        // A step of a plan is on the disk already, in its plan, with the file's identity. A step
+        // that puts a file back is taken even when it cannot be recorded: its record waits for
+        // the next flush. A recovery that finds no record of it finds the file at its old name,
+        // which the batch keeps out of every other file's reach.
         const bool inPlan = IsPlanned(step, from, to);
+        const bool putsBack = step == Step::MoveBack || step == Step::Return;
         IdentityLookup identities(volumes, folderSizes);
-        return Write(Record(step, from, to, step != Step::MoveAside || !inPlan ? &identities : nullptr), !inPlan);
+        return Write(Record(step, from, to, step != Step::MoveAside || !inPlan ? &identities : nullptr),
+                     !inPlan && !putsBack);
     } catch (const std::exception&) {
         broken = true;
         return false;
@@ -197,11 +202,15 @@ bool RenameJournal::IsPlanned(Step step, const std::wstring& from, const std::ws
     return false;
 }
 
-void RenameJournal::AfterStep(Step, const std::wstring&, const std::wstring&, bool done)
+void RenameJournal::AfterStep(Step step, const std::wstring&, const std::wstring& to, bool done)
 {
     if (!broken) {
-        // Short enough to be built without allocating: this runs while files are put back too.
-        Write(std::string(done ? recordDone : recordFailed) + "\n", false);
+        // A rename to a new path that was tried and failed is the one outcome the disk cannot tell
+        // after a power loss: where identities are weak (FAT, exFAT) the file at its temporary
+        // name and one that reached its new path look alike. So that outcome is flushed; it is
+        // rare. Short enough to be built without allocating: this runs while files are put back.
+        const bool triedAndFailed = step == Step::Rename && !done && !to.empty();
+        Write(std::string(done ? recordDone : recordFailed) + "\n", triedAndFailed);
     }
 }
 

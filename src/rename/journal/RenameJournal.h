@@ -13,9 +13,10 @@
 // step is about to do is on the disk (flushed) before the step is taken, so that a batch cut off
 // at any point can be put back. A run of steps the engine announces at once is written and flushed
 // as one plan, and each of its steps then without a flush of its own: a flush costs far more than
-// a move, and the plan already holds the step. Outcomes are written without a flush too: a
-// process that dies still leaves them to the system, and after a power loss the disk itself tells
-// what happened.
+// a move, and the plan already holds the step. Steps that put files back, and outcomes, are
+// written without a flush too: a process that dies still leaves them to the system, and after a
+// power loss the disk itself tells what happened, all but a rename that was tried and failed,
+// whose outcome is flushed.
 class RenameJournal : public RenameObserver {
 public:
     RenameJournal() = default;
