@@ -11,7 +11,19 @@
 qm_host_runs_32bit() {
   if [ -z "${qm_host_32bit:-}" ]; then
     local probe=${QM_HOST_32BIT_PROBE:-/usr/lib/wine/wine} output status=0
-    output=$("$probe" --version 2>&1) || status=$?
+    # Another run's qemu entry would answer for the host: the probe waits until no run holds one
+    # and takes off an entry whose run ended without taking it off itself.
+    local lock
+    exec {lock}>>"$qm_i386_lock_file"
+    if [ -z "${QM_I386_EMULATION_OWNER:-}" ]; then
+      flock -n -s "$lock" || {
+        echo "wine-host: waiting for another run's smoke test of the 32-bit programs to end" >&2
+        flock -s "$lock"
+      }
+      qm_i386_remove_stale_entry
+    fi
+    output=$("$probe" --version {lock}>&- 2>&1) || status=$?
+    exec {lock}>&-
     # Bash words a refusal "<script>: line N: <program>: cannot execute binary file: Exec format error".
     output=$(printf '%s\n' "$output" | head -n 1 | sed 's/^.*: line [0-9]*: //')
     output=${output#"$probe: "}
@@ -82,10 +94,27 @@ qm_wine() {
 # the programs the installer ships, not for a whole suite. qm_i386_emulation_on registers qemu's
 # i386 interpreter with binfmt_misc (mounting binfmt_misc first when it is not), under a name of
 # our own, and remembers what it added; qm_i386_emulation_off removes exactly that. While the entry
-# is there, every probe of this host (qm_host_runs_32bit too) finds that it runs 32-bit programs,
-# so callers keep it registered only while the smoke runs and take it off whatever happens (a
-# trap). On failure it returns non-zero with qm_i386_emulation_reason set.
+# is there, every program that tries finds that this host runs 32-bit programs, so callers keep
+# it registered only while the smoke runs and take it off whatever happens (a trap). On failure it
+# returns non-zero with qm_i386_emulation_reason set.
+# One run at a time holds the entry: it holds this file's lock (exclusive) from before it registers
+# the entry until it has taken it off, and every probe of the host holds it shared. An entry found
+# by whoever holds the lock was left by a run that was killed. The runs the owner starts (its
+# smoke) carry QM_I386_EMULATION_OWNER and take no lock. Children get no copy of the lock's
+# descriptor (callers close it for them with {qm_i386_lock}>&-), so none keeps it after the run.
 qm_i386_entry=quillmoss-i386
+qm_i386_lock_file=/tmp/quillmoss-i386.lock
+qm_i386_remove_stale_entry() {
+  local entry=/proc/sys/fs/binfmt_misc/$qm_i386_entry
+  if [ -e "$entry" ]; then
+    if echo -1 >"$entry"; then
+      echo "wine-host: took off the binfmt_misc entry $qm_i386_entry that a run which ended left behind" >&2
+    else
+      echo "wine-host: cannot take off the binfmt_misc entry $qm_i386_entry that a run which ended left behind" >&2
+    fi
+  fi
+}
+
 qm_i386_emulation_on() {
   local binfmt=/proc/sys/fs/binfmt_misc qemu=/usr/bin/qemu-i386-static problem
   qm_i386_added= qm_i386_mounted=
@@ -93,8 +122,15 @@ qm_i386_emulation_on() {
     qm_i386_emulation_reason="$qemu is not installed (scripts/bootstrap installs qemu-user-static)"
     return 1
   fi
+  exec {qm_i386_lock}>>"$qm_i386_lock_file"
+  flock -n -x "$qm_i386_lock" || {
+    echo "wine-host: waiting for other runs of the tests to finish with the 32-bit host probe or smoke test" >&2
+    flock -x "$qm_i386_lock"
+  }
+  qm_i386_remove_stale_entry
   if [ -e "$binfmt/$qm_i386_entry" ]; then
-    qm_i386_emulation_reason="binfmt_misc already holds an entry $qm_i386_entry that this run did not add"
+    qm_i386_emulation_reason="binfmt_misc holds an entry $qm_i386_entry that cannot be taken off"
+    qm_i386_emulation_off
     return 1
   fi
   if [ ! -e "$binfmt/register" ]; then
@@ -113,7 +149,8 @@ qm_i386_emulation_on() {
     return 1
   fi
   qm_i386_added=yes
-  if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  export QM_I386_EMULATION_OWNER=$$
+  if ! /usr/lib/wine/wine --version {qm_i386_lock}>&- >/dev/null 2>&1; then
     qm_i386_emulation_reason="the 32-bit Wine loader does not start under $qemu"
     qm_i386_emulation_off
     return 1
@@ -130,4 +167,9 @@ qm_i386_emulation_off() {
     umount "$binfmt" || echo "wine-host: cannot unmount $binfmt" >&2
   fi
   qm_i386_mounted=
+  unset QM_I386_EMULATION_OWNER
+  if [ -n "${qm_i386_lock:-}" ]; then
+    exec {qm_i386_lock}>&-
+    qm_i386_lock=
+  fi
 }
