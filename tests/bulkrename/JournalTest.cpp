@@ -2,6 +2,7 @@
 // every kind of ending, recovered from journals cut short or planted, and exact names kept.
 #include <windows.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -122,6 +123,46 @@ TEST_F(JournalFrontTest, AFoldersQueryGivesEachEntryTheIdentityItsOwnOpenGives)
         EXPECT_EQ(lookup.Identity(path), identity) << Utf8(path);
         EXPECT_EQ(identity.empty(), !PathExists(path)) << Utf8(path);
     }
+}
+
+TEST_F(JournalFrontTest, AFoldersQueryTellsApartNamesThatDifferInCaseOnly)
+{
+    // The host tells case apart: "Dir" and "DIR" are two folders, "t.txt" and "T.txt" two files,
+    // and a link "data" stands beside a file "DATA". Only a host program can make them.
+    const auto listed = [this](const std::wstring& in, std::vector<std::wstring> names) {
+        return [this, in, names] {
+            const std::vector<std::wstring> present = ListFolder(in.empty() ? folder : At(in));
+            for (const std::wstring& name : names) {
+                if (std::find(present.begin(), present.end(), name) == present.end()) {
+                    return false;
+                }
+            }
+            return true;
+        };
+    };
+    Make(L"sub\\inner.txt");
+    ASSERT_TRUE(RunHostCommand(L"/bin/mkdir", {L"--"}, {At(L"Dir"), At(L"DIR")}, listed(L"", {L"Dir", L"DIR"})));
+    ASSERT_TRUE(RunHostCommand(L"/usr/bin/touch", {L"--"}, {At(L"Dir\\y.txt"), At(L"Dir\\x.txt")},
+                               listed(L"Dir", {L"y.txt", L"x.txt"})));
+    ASSERT_TRUE(RunHostCommand(L"/usr/bin/touch", {L"--"}, {At(L"DIR\\y.txt")}, listed(L"DIR", {L"y.txt"})));
+    ASSERT_TRUE(RunHostCommand(L"/usr/bin/touch", {L"--"}, {At(L"t.txt"), At(L"T.txt"), At(L"DATA")},
+                               listed(L"", {L"t.txt", L"T.txt", L"DATA"})));
+    ASSERT_TRUE(MakeFolderLink(At(L"data"), At(L"sub")));
+    const std::vector<std::wstring> entries = {At(L"Dir\\x.txt"), At(L"DIR\\y.txt"), At(L"t.txt"), At(L"T.txt"),
+                                               At(L"data"), At(L"DATA")};
+    KnownVolumes volumes;
+    FolderSizes sizes;
+    IdentityLookup lookup(volumes, sizes);
+    lookup.Read(entries);
+    for (const std::wstring& path : entries) {
+        const std::string identity = FileIdentity(path, volumes);
+        EXPECT_FALSE(identity.empty()) << Utf8(path);
+        EXPECT_EQ(lookup.Identity(path), identity) << Utf8(path);
+    }
+    // Each twin is told by its own identity, not its twin's.
+    EXPECT_NE(lookup.Identity(At(L"DIR\\y.txt")), FileIdentity(At(L"Dir\\y.txt"), volumes));
+    EXPECT_NE(lookup.Identity(At(L"t.txt")), lookup.Identity(At(L"T.txt")));
+    EXPECT_NE(lookup.Identity(At(L"data")), lookup.Identity(At(L"DATA")));
 }
 
 TEST_F(JournalFrontTest, AnUndoPutsBackABatchAndCanItselfBeUndone)

@@ -20,18 +20,16 @@ constexpr std::size_t entriesPerMember = 16;
 
 void IdentityLookup::Read(const std::vector<std::wstring>& paths)
 {
-    // Each folder (as first spelled) with the names asked for in it, upper-cased.
-    std::map<std::wstring, std::pair<std::wstring, std::set<std::wstring>>> byFolder;
+    // Each folder with the names asked for in it, both exactly as spelled: on a host whose folders
+    // tell case apart, "Dir" and "DIR" are two folders, and "a.txt" and "A.txt" two files.
+    std::map<std::wstring, std::set<std::wstring>> byFolder;
     for (const std::wstring& path : paths) {
-        const std::wstring folder = FolderOf(path);
-        auto& [spelling, names] = byFolder[CaseFolded(folder)];
-        spelling = spelling.empty() ? folder : spelling;
-        names.insert(CaseFolded(NameOf(path)));
+        byFolder[FolderOf(path)].insert(NameOf(path));
     }
-    for (const auto& [folded, folder] : byFolder) {
-        const auto known = sizes.find(folded);
-        if (known == sizes.end() || folder.second.size() * entriesPerMember >= known->second) {
-            ReadFolder(folder.first, folder.second);
+    for (const auto& [folder, names] : byFolder) {
+        const auto known = sizes.find(folder);
+        if (known == sizes.end() || names.size() * entriesPerMember >= known->second) {
+            ReadFolder(folder, names);
         }
     }
 }
@@ -45,9 +43,15 @@ void IdentityLookup::ReadFolder(const std::wstring& folder, const std::set<std::
     if (!handle.IsValid() || !VolumeOf(folder, volumes, volume)) {
         return;
     }
+    std::set<std::wstring> wantedFolded;
+    for (const std::wstring& name : wanted) {
+        wantedFolded.insert(CaseFolded(name));
+    }
     std::vector<unsigned char> buffer(std::size_t{64} * 1024);
     std::map<std::wstring, std::string> found;
-    std::map<std::wstring, bool> twins;
+    // How many entries answer to each wanted name compared without case, links included: a name
+    // with a twin is asked about on its own, as the system resolves it.
+    std::map<std::wstring, int> answering;
     std::size_t entries = 0;
     for (;;) {
         IO_STATUS_BLOCK status{};
@@ -62,15 +66,17 @@ void IdentityLookup::ReadFolder(const std::wstring& folder, const std::set<std::
             const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
             ++entries;
             const std::wstring folded = CaseFolded(name);
-            if (wanted.count(folded) != 0 && (entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-                EntryFacts facts;
-                facts.index = entry->FileId.QuadPart;
-                facts.created = entry->CreationTime.QuadPart;
-                facts.written = entry->LastWriteTime.QuadPart;
-                facts.size = entry->EndOfFile.QuadPart;
-                facts.isFolder = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-                twins[folded] = found.count(folded) != 0;
-                found[folded] = IdentityText(volume, facts);
+            if (wantedFolded.count(folded) != 0) {
+                ++answering[folded];
+                if (wanted.count(name) != 0 && (entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+                    EntryFacts facts;
+                    facts.index = entry->FileId.QuadPart;
+                    facts.created = entry->CreationTime.QuadPart;
+                    facts.written = entry->LastWriteTime.QuadPart;
+                    facts.size = entry->EndOfFile.QuadPart;
+                    facts.isFolder = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                    found[name] = IdentityText(volume, facts);
+                }
             }
             if (entry->NextEntryOffset == 0) {
                 break;
@@ -78,10 +84,10 @@ void IdentityLookup::ReadFolder(const std::wstring& folder, const std::set<std::
             at += entry->NextEntryOffset;
         }
     }
-    sizes[CaseFolded(folder)] = entries;
-    const std::wstring prefix = CaseFolded(folder) + L"\\";
+    sizes[folder] = entries;
+    const std::wstring prefix = folder + L"\\";
     for (auto& [name, identity] : found) {
-        if (!twins[name]) {
+        if (answering[CaseFolded(name)] == 1) {
             listed[prefix + name] = std::move(identity);
         }
     }
@@ -89,6 +95,6 @@ void IdentityLookup::ReadFolder(const std::wstring& folder, const std::set<std::
 
 std::string IdentityLookup::Identity(const std::wstring& path)
 {
-    const auto known = listed.find(CaseFolded(path));
+    const auto known = listed.find(path);
     return known != listed.end() ? known->second : FileIdentity(path, volumes);
 }
