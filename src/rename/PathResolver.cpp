@@ -117,9 +117,13 @@ bool PathResolver::LongNameIn(SpelledFolder& folder, const std::wstring& name, s
     if (!folder.listed && folder.asked >= 2) {
         folder.listed = folder.names.Read(folder.longForm);
     }
+    // A name in the 8.3 form that the listing holds only in another case may as well be another
+    // entry's short name: which of the two the system takes is its own affair, so it is asked,
+    // and a path means the same entry wherever it stands in the batch.
     std::wstring stored;
-    if (folder.listed && folder.names.Find(name, stored) == FolderNames::Match::One) {
-        longName = IsShortFormName(name) ? stored : name;
+    if (folder.listed && folder.names.Find(name, stored) == FolderNames::Match::One &&
+        (!IsShortFormName(name) || stored == name)) {
+        longName = name;
         return true;
     }
     // Not in the listing (a short name, an entry made since) or twins that differ in case only:

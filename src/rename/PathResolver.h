@@ -8,8 +8,9 @@
 
 // Resolves paths to the one spelling (see PathSpelling.h), and further, so that a folder reached
 // by two ways is one folder: the folder part of each path is taken where it really is (links,
-// junctions, substituted and mapped drives followed), the last name as it stands (a link in a
-// batch is renamed itself, never what it leads to). Each folder is asked once.
+// junctions, substituted and mapped drives followed), the last name as it stands (on Windows a
+// link in a batch is renamed itself, never what it leads to; Wine moves what a Unix symbolic link
+// leads to instead, as README says). Each folder is asked once.
 class PathResolver {
 public:
     // The one spelling, as ResolvePath gives it, asking the file system about each folder once

@@ -2,6 +2,7 @@
 // cannot place in a folder, and whole batches spelled in every such way, renamed in place.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -130,6 +131,34 @@ TEST_F(PathSpellingTest, AShortNameResolvesToTheLongOne)
     for (const auto& c : cases) {
         EXPECT_EQ(Resolved(c.given), std::optional<std::wstring>(c.resolved)) << ToUtf8(c.given);
     }
+}
+
+TEST_F(PathSpellingTest, AShortNameMeansTheSameEntryWhereverItStandsInTheBatch)
+{
+    // The host may hold an entry whose stored name is another entry's short name but for case
+    // (only a host program can make one). Which of the two the name means is the system's own
+    // look-up's answer, for the first path of a folder and for a later one, which is spelled
+    // from the folder's listing.
+    Make(L"F\\longfoldername\\");
+    Make(L"F\\other.txt");
+    const std::wstring shortName = NameOf(ShortPathOf(At(L"F\\longfoldername")));
+    ASSERT_FALSE(shortName.empty());
+    ASSERT_NE(shortName, L"longfoldername");
+    std::wstring twin = shortName;
+    CharLowerBuffW(twin.data(), static_cast<DWORD>(twin.size()));
+    ASSERT_TRUE(RunHostCommand(L"/usr/bin/touch", {L"--"}, {At(L"F\\" + twin)}, [&] {
+        const std::vector<std::wstring> names = ListFolder(At(L"F"));
+        return std::find(names.begin(), names.end(), twin) != names.end();
+    }));
+    PathResolver alone;
+    std::wstring first;
+    ASSERT_TRUE(alone.Spell(At(L"F\\" + shortName), first));
+    PathResolver afterAnother;
+    std::wstring other;
+    std::wstring second;
+    ASSERT_TRUE(afterAnother.Spell(At(L"F\\other.txt"), other));
+    ASSERT_TRUE(afterAnother.Spell(At(L"F\\" + shortName), second));
+    EXPECT_EQ(second, first);
 }
 
 TEST_F(PathSpellingTest, PathsThatNoFolderHoldsAreRefused)
