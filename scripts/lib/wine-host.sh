@@ -136,6 +136,7 @@ qm_i386_emulation_on() {
   if [ ! -e "$binfmt/register" ]; then
     if ! problem=$(mount -t binfmt_misc binfmt_misc "$binfmt" 2>&1); then
       qm_i386_emulation_reason="binfmt_misc cannot be mounted at $binfmt (${problem:-mount failed})"
+      qm_i386_emulation_off
       return 1
     fi
     qm_i386_mounted=yes
