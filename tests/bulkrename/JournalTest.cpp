@@ -2,7 +2,6 @@
 // every kind of ending, recovered from journals cut short or planted, and exact names kept.
 #include <windows.h>
 
-#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -101,6 +100,19 @@ TEST(JournalRules, TakeFullPathsInTheOneSpellingOnly)
     }
 }
 
+// Reads `entries` through `lookup`: each must get the identity its own open gives, and only a
+// missing one none.
+void ExpectEachIdentityAsItsOwnOpenGivesIt(IdentityLookup& lookup, KnownVolumes& volumes,
+                                           const std::vector<std::wstring>& entries)
+{
+    lookup.Read(entries);
+    for (const std::wstring& path : entries) {
+        const std::string identity = FileIdentity(path, volumes);
+        EXPECT_EQ(lookup.Identity(path), identity) << Utf8(path);
+        EXPECT_EQ(identity.empty(), !PathExists(path)) << Utf8(path);
+    }
+}
+
 TEST_F(JournalFrontTest, AFoldersQueryGivesEachEntryTheIdentityItsOwnOpenGives)
 {
     Make(L"sub\\inner.txt");
@@ -117,12 +129,7 @@ TEST_F(JournalFrontTest, AFoldersQueryGivesEachEntryTheIdentityItsOwnOpenGives)
     KnownVolumes volumes;
     FolderSizes sizes;
     IdentityLookup lookup(volumes, sizes);
-    lookup.Read(entries);
-    for (const std::wstring& path : entries) {
-        const std::string identity = FileIdentity(path, volumes);
-        EXPECT_EQ(lookup.Identity(path), identity) << Utf8(path);
-        EXPECT_EQ(identity.empty(), !PathExists(path)) << Utf8(path);
-    }
+    ExpectEachIdentityAsItsOwnOpenGivesIt(lookup, volumes, entries);
 }
 
 TEST_F(JournalFrontTest, AFoldersQueryTellsApartNamesThatDifferInCaseOnly)
@@ -130,15 +137,7 @@ TEST_F(JournalFrontTest, AFoldersQueryTellsApartNamesThatDifferInCaseOnly)
     // The host tells case apart: "Dir" and "DIR" are two folders, "t.txt" and "T.txt" two files,
     // and a link "data" stands beside a file "DATA". Only a host program can make them.
     const auto listed = [this](const std::wstring& in, std::vector<std::wstring> names) {
-        return [this, in, names] {
-            const std::vector<std::wstring> present = ListFolder(in.empty() ? folder : At(in));
-            for (const std::wstring& name : names) {
-                if (std::find(present.begin(), present.end(), name) == present.end()) {
-                    return false;
-                }
-            }
-            return true;
-        };
+        return [this, in, names] { return FolderHolds(in.empty() ? folder : At(in), names); };
     };
     Make(L"sub\\inner.txt");
     ASSERT_TRUE(RunHostCommand(L"/bin/mkdir", {L"--"}, {At(L"Dir"), At(L"DIR")}, listed(L"", {L"Dir", L"DIR"})));
@@ -153,12 +152,7 @@ TEST_F(JournalFrontTest, AFoldersQueryTellsApartNamesThatDifferInCaseOnly)
     KnownVolumes volumes;
     FolderSizes sizes;
     IdentityLookup lookup(volumes, sizes);
-    lookup.Read(entries);
-    for (const std::wstring& path : entries) {
-        const std::string identity = FileIdentity(path, volumes);
-        EXPECT_FALSE(identity.empty()) << Utf8(path);
-        EXPECT_EQ(lookup.Identity(path), identity) << Utf8(path);
-    }
+    ExpectEachIdentityAsItsOwnOpenGivesIt(lookup, volumes, entries);
     // Each twin is told by its own identity, not its twin's.
     EXPECT_NE(lookup.Identity(At(L"DIR\\y.txt")), FileIdentity(At(L"Dir\\y.txt"), volumes));
     EXPECT_NE(lookup.Identity(At(L"t.txt")), lookup.Identity(At(L"T.txt")));

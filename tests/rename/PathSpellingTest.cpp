@@ -2,7 +2,6 @@
 // cannot place in a folder, and whole batches spelled in every such way, renamed in place.
 #include <windows.h>
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -146,10 +145,8 @@ TEST_F(PathSpellingTest, AShortNameMeansTheSameEntryWhereverItStandsInTheBatch)
     ASSERT_NE(shortName, L"longfoldername");
     std::wstring twin = shortName;
     CharLowerBuffW(twin.data(), static_cast<DWORD>(twin.size()));
-    ASSERT_TRUE(RunHostCommand(L"/usr/bin/touch", {L"--"}, {At(L"F\\" + twin)}, [&] {
-        const std::vector<std::wstring> names = ListFolder(At(L"F"));
-        return std::find(names.begin(), names.end(), twin) != names.end();
-    }));
+    ASSERT_TRUE(RunHostCommand(L"/usr/bin/touch", {L"--"}, {At(L"F\\" + twin)},
+                               [&] { return FolderHolds(At(L"F"), {twin}); }));
     PathResolver alone;
     std::wstring first;
     ASSERT_TRUE(alone.Spell(At(L"F\\" + shortName), first));

@@ -20,6 +20,7 @@
 #include "rename/journal/IdentityLookup.h"
 #include "rename/journal/RenameJournal.h"
 #include "support/ImportHook.h"
+#include "support/PlatformCallRecorder.h"
 #include "tests/rename/RenameFixture.h"
 
 namespace {
@@ -101,8 +102,8 @@ private:
     }
 };
 
-// Gives each file the new name "refused N" in its own folder; RefuseRenames makes the system
-// refuse a rename to such a name, so that each rename is tried and fails.
+// Gives each file the new name "refused N" in its own folder, for a shell that refuses renames
+// to such names: each rename is tried and fails.
 class RefusedNameRenamer : public FilesRenamer {
 public:
     explicit RefusedNameRenamer(const PathList& paths) : FilesRenamer(nullptr, paths) {}
@@ -116,36 +117,6 @@ private:
         }
         return 0;
     }
-};
-
-// While it lives, the shell is handed a rename to "refused N" as a rename into a folder that does
-// not exist, which it refuses as it would a name the disk cannot hold.
-class RefuseRenames {
-public:
-    RefuseRenames() : hook("shell32.dll", "SHFileOperationW", reinterpret_cast<void*>(&Call))
-    {
-        real = hook.Original();
-    }
-
-private:
-    static int WINAPI Call(LPSHFILEOPSTRUCTW operation)
-    {
-        SHFILEOPSTRUCTW refused = *operation;
-        std::wstring to;
-        if (operation->wFunc == FO_RENAME && operation->pTo != nullptr) {
-            to = operation->pTo;
-            const std::size_t name = to.rfind(L'\\') + 1;
-            if (to.compare(name, 8, L"refused ") == 0) {
-                to.insert(name, L"no such folder\\");
-                to.push_back(L'\0');
-                refused.pTo = to.c_str();
-            }
-        }
-        return reinterpret_cast<int(WINAPI*)(LPSHFILEOPSTRUCTW)>(real)(&refused);
-    }
-
-    static inline void* real = nullptr;
-    ImportHook hook;
 };
 
 class RenamerCostTest : public RenameFixture {
@@ -199,6 +170,22 @@ protected:
                 (inLarge != large.end() ? inLarge->second : 0) - (inSmall != small.end() ? inSmall->second : 0);
         }
         return measured;
+    }
+
+    // Renames a batch with `Renamer` under the journal: no file may take a new name, and every
+    // one ends at its old name.
+    template <typename Renamer>
+    static void RenameNoneOf(PathList& paths, RenameJournal& journal, OperationResult& result)
+    {
+        Renamer renamer(paths);
+        renamer.TakeSpelledSources();
+        renamer.Observe(journal);
+        renamer.Rename(result);
+        const auto count = static_cast<std::int32_t>(paths.size());
+        ExpectResult(result, SomeFilesFailed, std::to_wstring(count) + L" files failed to rename.", 0, count);
+        for (const std::wstring& path : paths) {
+            EXPECT_TRUE(PathExists(path)) << ToUtf8(path);
+        }
     }
 };
 
@@ -260,18 +247,7 @@ TEST_F(RenamerCostTest, AFileWithNoPathToTakeIsNeverHandedToTheShellForARenameTo
         // The placeholder's removal, the move aside, the move back.
         {"SHFileOperationW", 3 * files},
     };
-    const auto measured = CallsOfMoreFiles(files, expected, [](PathList& paths, RenameJournal& journal,
-                                                                   OperationResult& result) {
-        NoPathRenamer renamer(paths);
-        renamer.TakeSpelledSources();
-        renamer.Observe(journal);
-        renamer.Rename(result);
-        const auto count = static_cast<std::int32_t>(paths.size());
-        ExpectResult(result, SomeFilesFailed, std::to_wstring(count) + L" files failed to rename.", 0, count);
-        for (const std::wstring& path : paths) {
-            EXPECT_TRUE(PathExists(path)) << ToUtf8(path);
-        }
-    });
+    const auto measured = CallsOfMoreFiles(files, expected, RenameNoneOf<NoPathRenamer>);
     EXPECT_EQ(measured, expected) << "calls of " << files << " more files";
 }
 
@@ -285,19 +261,13 @@ TEST_F(RenamerCostTest, ARenameThatWasTriedAndFailedHasItsOutcomeOnTheDiskBefore
         // The placeholder's removal, the move aside, the refused rename, the move back.
         {"SHFileOperationW", 4 * files},
     };
-    const auto measured = CallsOfMoreFiles(files, expected, [](PathList& paths, RenameJournal& journal,
-                                                                   OperationResult& result) {
-        const RefuseRenames refuse;
-        RefusedNameRenamer renamer(paths);
-        renamer.TakeSpelledSources();
-        renamer.Observe(journal);
-        renamer.Rename(result);
-        const auto count = static_cast<std::int32_t>(paths.size());
-        ExpectResult(result, SomeFilesFailed, std::to_wstring(count) + L" files failed to rename.", 0, count);
-        for (const std::wstring& path : paths) {
-            EXPECT_TRUE(PathExists(path)) << ToUtf8(path);
-        }
-    });
+    // Hooked before the counter, so the counter still sees each refused rename handed over.
+    PlatformCallRecorder shell;
+    shell.failShellOperation = [](const SHFILEOPSTRUCTW& operation) {
+        const std::wstring to = operation.pTo != nullptr ? operation.pTo : L"";
+        return operation.wFunc == FO_RENAME && to.compare(to.rfind(L'\\') + 1, 8, L"refused ") == 0;
+    };
+    const auto measured = CallsOfMoreFiles(files, expected, RenameNoneOf<RefusedNameRenamer>);
     EXPECT_EQ(measured, expected) << "calls of " << files << " more files";
 }
 

@@ -192,6 +192,14 @@ std::vector<std::wstring> ListFolder(const std::wstring& folder)
     return names;
 }
 
+bool FolderHolds(const std::wstring& folder, const std::vector<std::wstring>& names)
+{
+    const std::vector<std::wstring> present = ListFolder(folder);
+    return std::all_of(names.begin(), names.end(), [&present](const std::wstring& name) {
+        return std::binary_search(present.begin(), present.end(), name);
+    });
+}
+
 std::string ToUnixPath(const std::wstring& windowsPath)
 {
     // wine_get_unix_file_name is Wine's own export; look it up so the tests still link elsewhere.

@@ -32,6 +32,8 @@ bool RunHostCommand(const std::wstring& program, const std::vector<std::wstring>
 bool IsLink(const std::wstring& path);
 // The names in a folder, "." and ".." left out, sorted.
 std::vector<std::wstring> ListFolder(const std::wstring& folder);
+// Whether `folder` holds an entry named exactly (case and all) each of `names`.
+bool FolderHolds(const std::wstring& folder, const std::vector<std::wstring>& names);
 
 // The Linux path of a Windows path, as Wine maps it (for tests that look at the Trash).
 std::string ToUnixPath(const std::wstring& windowsPath);
