@@ -16,10 +16,7 @@ qm_host_runs_32bit() {
     local lock
     exec {lock}>>"$qm_i386_lock_file"
     if [ -z "${QM_I386_EMULATION_OWNER:-}" ]; then
-      flock -n -s "$lock" || {
-        echo "wine-host: waiting for another run's smoke test of the 32-bit programs to end" >&2
-        flock -s "$lock"
-      }
+      qm_i386_take_lock -s "$lock" "waiting for another run's smoke test of the 32-bit programs to end"
       qm_i386_remove_stale_entry
     fi
     output=$("$probe" --version {lock}>&- 2>&1) || status=$?
@@ -104,6 +101,14 @@ qm_wine() {
 # descriptor (callers close it for them with {qm_i386_lock}>&-), so none keeps it after the run.
 qm_i386_entry=quillmoss-i386
 qm_i386_lock_file=/tmp/quillmoss-i386.lock
+# qm_i386_take_lock -s|-x FD WHY: takes the lock shared or exclusive, saying WHY when it must wait.
+qm_i386_take_lock() {
+  flock -n "$1" "$2" || {
+    echo "wine-host: $3" >&2
+    flock "$1" "$2"
+  }
+}
+
 qm_i386_remove_stale_entry() {
   local entry=/proc/sys/fs/binfmt_misc/$qm_i386_entry
   if [ -e "$entry" ]; then
@@ -123,10 +128,7 @@ qm_i386_emulation_on() {
     return 1
   fi
   exec {qm_i386_lock}>>"$qm_i386_lock_file"
-  flock -n -x "$qm_i386_lock" || {
-    echo "wine-host: waiting for other runs of the tests to finish with the 32-bit host probe or smoke test" >&2
-    flock -x "$qm_i386_lock"
-  }
+  qm_i386_take_lock -x "$qm_i386_lock" "waiting for other runs of the tests to finish with the 32-bit host probe or smoke test"
   qm_i386_remove_stale_entry
   if [ -e "$binfmt/$qm_i386_entry" ]; then
     qm_i386_emulation_reason="binfmt_misc holds an entry $qm_i386_entry that cannot be taken off"
