@@ -83,9 +83,7 @@ bool PathResolver::Spell(const std::wstring& path, std::wstring& spelled)
     // A share's path is given back as it stands; the whole-path call keeps whatever the system
     // does with it.
     if (full.compare(0, 2, L"\\\\") == 0) {
-        std::wstring longForm;
-        spelled = LongPathOf(full, longForm) ? std::move(longForm) : std::move(full);
-        return true;
+        return LongFormKept(std::move(full), spelled);
     }
     const std::wstring folderPath = FolderOf(full);
     SpelledFolder& folder = spelledFolders[folderPath];
@@ -95,6 +93,7 @@ bool PathResolver::Spell(const std::wstring& path, std::wstring& spelled)
         if (folderPath.size() == 2) {
             folder.longForm = folderPath;
         }
+        folder.plain = folder.longForm == folderPath || KeepsNamesAsWritten(folder.longForm);
     }
     ++folder.asked;
     const std::wstring name = NameOf(full);
@@ -106,6 +105,11 @@ bool PathResolver::Spell(const std::wstring& path, std::wstring& spelled)
         !LongNameIn(folder, name, longName)) {
         spelled = std::move(full);
         return true;
+    }
+    // A short name may stand for a name the system would not keep as written (a folder "sp "
+    // made on the host, reached as "SP~AB12"), which is refused as if it had been typed.
+    if (!folder.plain || (longName != name && (!IsPlainName(longName) || IsDeviceName(longName)))) {
+        return false;
     }
     spelled = folder.longForm + L"\\" + longName;
     return true;

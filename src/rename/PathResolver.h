@@ -29,6 +29,8 @@ private:
     struct SpelledFolder {
         bool exists = false;
         std::wstring longForm;
+        // Whether the long form's names are all ones the system keeps as written.
+        bool plain = false;
         unsigned asked = 0;
         bool listed = false;
         FolderNames names;

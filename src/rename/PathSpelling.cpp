@@ -115,22 +115,28 @@ bool FullPlainPath(const std::wstring& path, std::wstring& full)
     while (text.size() > root && text.back() == L'\\') {
         text.pop_back();
     }
-    if (text.size() <= root) {
-        return false;
-    }
-    // Past the root every name must be kept as written; a share root's own names are the server's.
-    for (std::size_t at = root == 3 ? 3 : root + 1; at <= text.size();) {
-        const std::size_t slash = std::min(text.find(L'\\', at), text.size());
-        if (!IsPlainName(text.substr(at, slash - at))) {
-            return false;
-        }
-        at = slash + 1;
-    }
-    if (IsDeviceName(NameOf(text))) {
+    if (text.size() <= root || !KeepsNamesAsWritten(text)) {
         return false;
     }
     full = std::move(text);
     return true;
+}
+
+bool KeepsNamesAsWritten(const std::wstring& full)
+{
+    const std::size_t root = RootLength(full);
+    if (root == 0 || full.size() <= root) {
+        return false;
+    }
+    // Past the root every name must be kept as written; a share root's own names are the server's.
+    for (std::size_t at = root == 3 ? 3 : root + 1; at <= full.size();) {
+        const std::size_t slash = std::min(full.find(L'\\', at), full.size());
+        if (!IsPlainName(full.substr(at, slash - at))) {
+            return false;
+        }
+        at = slash + 1;
+    }
+    return !IsDeviceName(NameOf(full));
 }
 
 bool LongPathOf(const std::wstring& path, std::wstring& longForm)
@@ -159,8 +165,22 @@ bool ResolvePath(const std::wstring& path, std::wstring& resolved)
     if (!FullPlainPath(path, full)) {
         return false;
     }
+    return LongFormKept(std::move(full), resolved);
+}
+
+bool LongFormKept(std::wstring full, std::wstring& resolved)
+{
     std::wstring longForm;
-    resolved = LongPathOf(full, longForm) ? std::move(longForm) : std::move(full);
+    if (!LongPathOf(full, longForm)) {
+        resolved = std::move(full);
+        return true;
+    }
+    // A short name may stand for a name the system would not keep as written ("SP~AB12" for a
+    // folder "sp " made on the host), which is refused as if it had been typed.
+    if (longForm != full && !KeepsNamesAsWritten(longForm)) {
+        return false;
+    }
+    resolved = std::move(longForm);
     return true;
 }
 

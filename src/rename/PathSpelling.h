@@ -21,12 +21,21 @@ bool ResolvePath(const std::wstring& path, std::wstring& resolved);
 // system nothing.
 bool FullPlainPath(const std::wstring& path, std::wstring& full);
 
+// Whether every name of `full` (a full path as FullPlainPath gives it) past its root is one the
+// system keeps as written (see IsPlainName) and its last does not stand for a device. Checked
+// again on a long form: a short name may stand for a name made on a host that allows any.
+bool KeepsNamesAsWritten(const std::wstring& full);
+
 // Whether `name` is valid in the 8.3 form, where it may be another entry's short name: the
 // system expands such a name, and takes any other as it stands.
 bool IsShortFormName(const std::wstring& name);
 
 // GetLongPathNameW's answer for `path`; false when it has none (the entry is missing, say).
 bool LongPathOf(const std::wstring& path, std::wstring& longForm);
+
+// The long form of `full` (as FullPlainPath gives it), or `full` itself where the system has
+// none; false when a short name in it stands for a name the system would not keep as written.
+bool LongFormKept(std::wstring full, std::wstring& resolved);
 
 // Whether the system keeps `name` as written in a folder: not empty, "." or "..", no trailing
 // dot or blank (the system would drop them), no control character and none of < > : " / | ? * \.

@@ -352,6 +352,25 @@ TEST_F(RenameFrontTest, RelativePathsAndATrailingBackslashAsTyped)
     EXPECT_EQ(ReadFileBytes(At(L"B\\p.png")), "Photos\\p.png");
 }
 
+TEST_F(RenameFrontTest, AShortNameForANameTheSystemWouldNotKeepIsRefusedByTheDryRunAndTheRun)
+{
+    // A folder "sp " made on the host, reached by its short name: the dry run and the run, with
+    // and without a journal, refuse the command line alike and nothing moves.
+    Make(L"sp\\g.txt");
+    ASSERT_TRUE(
+        RunHostCommand(L"/bin/mv", {L"--"}, {At(L"sp"), At(L"sp ")}, [&] { return FolderHolds(folder, {L"sp "}); }));
+    const std::wstring shortFolder = ShortNameIn(folder, L"sp ");
+    ASSERT_FALSE(shortFolder.empty());
+    const std::wstring given = Quoted(At(shortFolder + L"\\g.txt"));
+    for (const std::wstring& arguments : {L"--dry-run " + given, given, L"--no-journal " + given}) {
+        const ProcessRun run = RunFront(arguments);
+        EXPECT_EQ(run.exitCode, 2u) << ToUtf8(arguments) << run.standardError;
+        EXPECT_NE(run.standardError.find("cannot rename"), std::string::npos) << run.standardError;
+        EXPECT_EQ(run.standardOutput, "") << ToUtf8(arguments);
+    }
+    EXPECT_EQ(ListFolder(At(L"sp ")), std::vector<std::wstring>{L"g.txt"});
+}
+
 TEST_F(RenameFrontTest, BadUsageExitsWithTwo)
 {
     const std::wstring kept = Make(L"kept.txt");

@@ -175,6 +175,26 @@ TEST_F(PathSpellingTest, PathsThatNoFolderHoldsAreRefused)
     }
 }
 
+TEST_F(PathSpellingTest, AShortNameStandingForANameTheSystemWouldNotKeepIsRefused)
+{
+    // Only a host program can make such names. Reached by their short names, they are refused as
+    // if typed out: no step could be sure to reach the entry by its long spelling, and a dry run,
+    // the run and a run with its journal must all refuse the path alike.
+    Make(L"sp\\g.txt");
+    Make(L"X\\made.txt");
+    ASSERT_TRUE(
+        RunHostCommand(L"/bin/mv", {L"--"}, {At(L"sp"), At(L"sp ")}, [&] { return FolderHolds(folder, {L"sp "}); }));
+    ASSERT_TRUE(RunHostCommand(L"/bin/mv", {L"--"}, {At(L"X\\made.txt"), At(L"X\\aux.conf.bak")},
+                               [&] { return FolderHolds(At(L"X"), {L"aux.conf.bak"}); }));
+    const std::wstring shortFolder = ShortNameIn(folder, L"sp ");
+    const std::wstring shortFile = ShortNameIn(At(L"X"), L"aux.conf.bak");
+    ASSERT_FALSE(shortFolder.empty());
+    ASSERT_FALSE(shortFile.empty());
+    for (const std::wstring& given : {At(shortFolder + L"\\g.txt"), At(L"X\\" + shortFile)}) {
+        EXPECT_EQ(Resolved(given), std::nullopt) << ToUtf8(given);
+    }
+}
+
 TEST_F(PathSpellingTest, ComparingAndRebasing)
 {
     EXPECT_TRUE(SamePath(L"C:\\D\\x", L"c:\\d\\X"));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/FindHandle.h"
 #include "platform/UniqueHandle.h"
 #include "support/TestProcess.h"
 
@@ -190,6 +191,18 @@ std::vector<std::wstring> ListFolder(const std::wstring& folder)
     FindClose(search);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::wstring ShortNameIn(const std::wstring& folder, const std::wstring& name)
+{
+    WIN32_FIND_DATAW found{};
+    const FindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    for (bool more = search.IsValid(); more; more = FindNextFileW(search.Get(), &found) != FALSE) {
+        if (found.cFileName == name) {
+            return found.cAlternateFileName;
+        }
+    }
+    return std::wstring();
 }
 
 bool FolderHolds(const std::wstring& folder, const std::vector<std::wstring>& names)

@@ -32,6 +32,9 @@ bool RunHostCommand(const std::wstring& program, const std::vector<std::wstring>
 bool IsLink(const std::wstring& path);
 // The names in a folder, "." and ".." left out, sorted.
 std::vector<std::wstring> ListFolder(const std::wstring& folder);
+// The short name the file system gives the entry `name` of `folder` (empty if none), read from
+// the folder's listing: a whole-path call would take a name such as "aux.conf" for a device.
+std::wstring ShortNameIn(const std::wstring& folder, const std::wstring& name);
 // Whether `folder` holds an entry named exactly (case and all) each of `names`.
 bool FolderHolds(const std::wstring& folder, const std::vector<std::wstring>& names);
 
