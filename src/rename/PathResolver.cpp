@@ -93,9 +93,15 @@ bool PathResolver::Spell(const std::wstring& path, std::wstring& spelled)
         if (folderPath.size() == 2) {
             folder.longForm = folderPath;
         }
-        folder.plain = folder.longForm == folderPath || KeepsNamesAsWritten(folder.longForm);
+        folder.plain = folder.longForm == folderPath || NamesArePlain(folder.longForm);
     }
     ++folder.asked;
+    // A short name may stand for a name the system would not keep as written (a folder "sp "
+    // made on the host, reached as "SP~AB12"), which is refused as if it had been typed, whether
+    // or not the entry is there.
+    if (folder.exists && !folder.plain) {
+        return false;
+    }
     const std::wstring name = NameOf(full);
     std::wstring longName;
     // As the whole-path call: a path whose entry is missing keeps the spelling it was given, and
@@ -106,9 +112,7 @@ bool PathResolver::Spell(const std::wstring& path, std::wstring& spelled)
         spelled = std::move(full);
         return true;
     }
-    // A short name may stand for a name the system would not keep as written (a folder "sp "
-    // made on the host, reached as "SP~AB12"), which is refused as if it had been typed.
-    if (!folder.plain || (longName != name && (!IsPlainName(longName) || IsDeviceName(longName)))) {
+    if (longName != name && (!IsPlainName(longName) || IsDeviceName(longName))) {
         return false;
     }
     spelled = folder.longForm + L"\\" + longName;

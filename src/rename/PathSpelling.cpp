@@ -125,8 +125,14 @@ bool FullPlainPath(const std::wstring& path, std::wstring& full)
 bool KeepsNamesAsWritten(const std::wstring& full)
 {
     const std::size_t root = RootLength(full);
+    return root != 0 && full.size() > root && NamesArePlain(full) && !IsDeviceName(NameOf(full));
+}
+
+bool NamesArePlain(const std::wstring& full)
+{
+    const std::size_t root = RootLength(full);
     if (root == 0 || full.size() <= root) {
-        return false;
+        return root != 0;
     }
     // Past the root every name must be kept as written; a share root's own names are the server's.
     for (std::size_t at = root == 3 ? 3 : root + 1; at <= full.size();) {
@@ -136,7 +142,7 @@ bool KeepsNamesAsWritten(const std::wstring& full)
         }
         at = slash + 1;
     }
-    return !IsDeviceName(NameOf(full));
+    return true;
 }
 
 bool LongPathOf(const std::wstring& path, std::wstring& longForm)
@@ -170,17 +176,24 @@ bool ResolvePath(const std::wstring& path, std::wstring& resolved)
 
 bool LongFormKept(std::wstring full, std::wstring& resolved)
 {
-    std::wstring longForm;
-    if (!LongPathOf(full, longForm)) {
-        resolved = std::move(full);
-        return true;
-    }
     // A short name may stand for a name the system would not keep as written ("SP~AB12" for a
     // folder "sp " made on the host), which is refused as if it had been typed.
-    if (longForm != full && !KeepsNamesAsWritten(longForm)) {
+    std::wstring longForm;
+    if (LongPathOf(full, longForm)) {
+        if (longForm != full && !KeepsNamesAsWritten(longForm)) {
+            return false;
+        }
+        resolved = std::move(longForm);
+        return true;
+    }
+    // A missing entry keeps its spelling, but not in such a folder: what is made there (a
+    // journal) could not be found again by the long path of its folder.
+    const std::wstring folder = FolderOf(full);
+    std::wstring longFolder;
+    if (folder.size() > 2 && LongPathOf(folder, longFolder) && longFolder != folder && !NamesArePlain(longFolder)) {
         return false;
     }
-    resolved = std::move(longForm);
+    resolved = std::move(full);
     return true;
 }
 

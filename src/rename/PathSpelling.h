@@ -26,6 +26,10 @@ bool FullPlainPath(const std::wstring& path, std::wstring& full);
 // again on a long form: a short name may stand for a name made on a host that allows any.
 bool KeepsNamesAsWritten(const std::wstring& full);
 
+// Whether every name of `full` past its root is one the system keeps as written (true for a root
+// alone). Only a path's last name can stand for a device, so a folder's names are not asked that.
+bool NamesArePlain(const std::wstring& full);
+
 // Whether `name` is valid in the 8.3 form, where it may be another entry's short name: the
 // system expands such a name, and takes any other as it stands.
 bool IsShortFormName(const std::wstring& name);
@@ -34,7 +38,8 @@ bool IsShortFormName(const std::wstring& name);
 bool LongPathOf(const std::wstring& path, std::wstring& longForm);
 
 // The long form of `full` (as FullPlainPath gives it), or `full` itself where the system has
-// none; false when a short name in it stands for a name the system would not keep as written.
+// none; false when a short name in it, or in the folder of a missing entry, stands for a name the
+// system would not keep as written.
 bool LongFormKept(std::wstring full, std::wstring& resolved);
 
 // Whether the system keeps `name` as written in a folder: not empty, "." or "..", no trailing

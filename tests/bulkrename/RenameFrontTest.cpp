@@ -368,6 +368,12 @@ TEST_F(RenameFrontTest, AShortNameForANameTheSystemWouldNotKeepIsRefusedByTheDry
         EXPECT_NE(run.standardError.find("cannot rename"), std::string::npos) << run.standardError;
         EXPECT_EQ(run.standardOutput, "") << ToUtf8(arguments);
     }
+    // Nor is a journal kept there: a recovery could not find it again by its path.
+    const std::wstring kept = Make(L"kept.txt", "kept");
+    const ProcessRun run = RunFront(L"--journal " + Quoted(At(shortFolder + L"\\j.journal")) + L" " + Quoted(kept));
+    EXPECT_EQ(run.exitCode, 2u) << run.standardError;
+    EXPECT_NE(run.standardError.find("no folder can hold the journal"), std::string::npos) << run.standardError;
+    EXPECT_EQ(ReadFileBytes(kept), "kept");
     EXPECT_EQ(ListFolder(At(L"sp ")), std::vector<std::wstring>{L"g.txt"});
 }
 

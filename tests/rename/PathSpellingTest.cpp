@@ -178,20 +178,38 @@ TEST_F(PathSpellingTest, PathsThatNoFolderHoldsAreRefused)
 TEST_F(PathSpellingTest, AShortNameStandingForANameTheSystemWouldNotKeepIsRefused)
 {
     // Only a host program can make such names. Reached by their short names, they are refused as
-    // if typed out: no step could be sure to reach the entry by its long spelling, and a dry run,
-    // the run and a run with its journal must all refuse the path alike.
-    Make(L"sp\\g.txt");
+    // if typed out, and so is an entry still to be made in such a folder (a journal): no step
+    // could be sure to reach it by its long spelling, and a dry run, the run and a run with its
+    // journal must all refuse the path alike.
+    for (const std::wstring hostName : {L"sp ", L"a name."}) {
+        Make(L"made\\g.txt");
+        ASSERT_TRUE(RunHostCommand(L"/bin/mv", {L"--"}, {At(L"made"), At(hostName)},
+                                   [&] { return FolderHolds(folder, {hostName}); }));
+        const std::wstring shortFolder = ShortNameIn(folder, hostName);
+        ASSERT_FALSE(shortFolder.empty()) << ToUtf8(hostName);
+        for (const std::wstring& given : {At(shortFolder + L"\\g.txt"), At(shortFolder + L"\\new.journal")}) {
+            EXPECT_EQ(Resolved(given), std::nullopt) << ToUtf8(given);
+        }
+    }
     Make(L"X\\made.txt");
-    ASSERT_TRUE(
-        RunHostCommand(L"/bin/mv", {L"--"}, {At(L"sp"), At(L"sp ")}, [&] { return FolderHolds(folder, {L"sp "}); }));
     ASSERT_TRUE(RunHostCommand(L"/bin/mv", {L"--"}, {At(L"X\\made.txt"), At(L"X\\aux.conf.bak")},
                                [&] { return FolderHolds(At(L"X"), {L"aux.conf.bak"}); }));
-    const std::wstring shortFolder = ShortNameIn(folder, L"sp ");
     const std::wstring shortFile = ShortNameIn(At(L"X"), L"aux.conf.bak");
-    ASSERT_FALSE(shortFolder.empty());
     ASSERT_FALSE(shortFile.empty());
-    for (const std::wstring& given : {At(shortFolder + L"\\g.txt"), At(L"X\\" + shortFile)}) {
-        EXPECT_EQ(Resolved(given), std::nullopt) << ToUtf8(given);
+    EXPECT_EQ(Resolved(At(L"X\\" + shortFile)), std::nullopt);
+}
+
+TEST_F(PathSpellingTest, AFolderNamedLikeADeviceIsAnOrdinaryFolderOnTheWay)
+{
+    // Only a path's last name stands for a device: a folder "aux" made on the host is reached
+    // however the folders above it are spelled.
+    Make(L"made\\f.txt");
+    ASSERT_TRUE(RunHostCommand(L"/bin/mv", {L"--"}, {At(L"made"), At(L"Long Folder Name\\aux")},
+                               [&] { return FolderHolds(At(L"Long Folder Name"), {L"aux"}); }));
+    const std::wstring shortFolder = ShortPathOf(At(L"Long Folder Name"));
+    ASSERT_NE(shortFolder, At(L"Long Folder Name"));
+    for (const std::wstring& given : {At(L"Long Folder Name\\aux\\f.txt"), shortFolder + L"\\aux\\f.txt"}) {
+        EXPECT_EQ(Resolved(given), std::optional<std::wstring>(At(L"Long Folder Name\\aux\\f.txt"))) << ToUtf8(given);
     }
 }
 
