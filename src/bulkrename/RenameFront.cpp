@@ -219,7 +219,7 @@ RenameRequest ParseRenameRequest(const std::vector<std::wstring>& arguments)
         if (!resolver.Spell(path, resolved)) {
             request.paths.clear();
             request.problem = L"cannot rename \"" + path + L"\": no folder holds it (it is empty, a drive or share root, "
-                              L"a device, or not a path)";
+                              L"a device, not a path, or a name on it is one the system would not keep as written)";
             return request;
         }
         request.paths.push_back(std::move(resolved));

@@ -366,6 +366,7 @@ TEST_F(RenameFrontTest, AShortNameForANameTheSystemWouldNotKeepIsRefusedByTheDry
         const ProcessRun run = RunFront(arguments);
         EXPECT_EQ(run.exitCode, 2u) << ToUtf8(arguments) << run.standardError;
         EXPECT_NE(run.standardError.find("cannot rename"), std::string::npos) << run.standardError;
+        EXPECT_NE(run.standardError.find("would not keep as written"), std::string::npos) << run.standardError;
         EXPECT_EQ(run.standardOutput, "") << ToUtf8(arguments);
     }
     // Nor is a journal kept there: a recovery could not find it again by its path.
