@@ -114,6 +114,10 @@ void FilesRenamer::Rename(OperationResult& result)
         return;
     }
 
+    // The paths as given are read no more once the new names are chosen: the rest of the batch
+    // works on the moved files' own lists, and the memory serves phase 3 instead.
+    std::vector<std::wstring>().swap(resolvedSources);
+    std::vector<std::wstring>().swap(sources);
     KeepOldNamesOutOfReach();
     const std::int32_t failedRenames = RenameToNewNames();
     stranded.Report();

@@ -57,7 +57,8 @@ protected:
     std::int32_t ConfirmOverwrite(const std::vector<std::wstring>& takenPaths, std::int32_t value);
 
     // The path file `i` (an entry of `oldNames`) had when the batch began, in the one spelling
-    // (see PathSpelling.h): `oldNames` follows folders of the batch that moved after it.
+    // (see PathSpelling.h): `oldNames` follows folders of the batch that moved after it. For
+    // ComputeNewNames only: the paths as given are let go once the new names are chosen.
     const std::wstring& OriginalPathOf(std::size_t i) const { return resolvedSources[movedSources[i]]; }
 
     // As given; emptied where the one spelling is the same text, which `resolvedSources` holds then.

@@ -68,7 +68,11 @@ std::wstring ReachableNewPath(const std::wstring& folder, wchar_t letter, std::u
 void BuildNewPath(const std::wstring& folder, const std::wstring& newName, const std::wstring& extension,
                   std::wstring& out)
 {
-    out = folder;
+    // Sized once: appended piece by piece, the text would keep up to twice its length in slack,
+    // and a batch holds every file's new path at once.
+    out.clear();
+    out.reserve(folder.size() + 1 + newName.size() + (extension.empty() ? 0 : 1 + extension.size()));
+    out += folder;
     out += L'\\';
     out += newName;
     if (!extension.empty()) {
