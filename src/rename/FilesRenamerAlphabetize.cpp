@@ -69,14 +69,15 @@ void BuildNewPath(const std::wstring& folder, const std::wstring& newName, const
                   std::wstring& out)
 {
     // Sized once: appended piece by piece, the text would keep up to twice its length in slack,
-    // and a batch holds every file's new path at once.
-    out.clear();
-    out.reserve(folder.size() + 1 + newName.size() + (extension.empty() ? 0 : 1 + extension.size()));
-    out += folder;
-    out += L'\\';
-    out += newName;
+    // and a batch holds every file's new path at once. Built apart, so `out` may be an input too.
+    std::wstring path;
+    path.reserve(folder.size() + 1 + newName.size() + (extension.empty() ? 0 : 1 + extension.size()));
+    path += folder;
+    path += L'\\';
+    path += newName;
     if (!extension.empty()) {
-        out += L'.';
-        out += extension;
+        path += L'.';
+        path += extension;
     }
+    out = std::move(path);
 }

@@ -266,6 +266,10 @@ TEST(BuildNewPath, JoinsFolderNameAndExtension)
     EXPECT_EQ(out, L"C:\\Docs\\BB");
     BuildNewPath(L"", L"C", L"b\\file", out);
     EXPECT_EQ(out, L"\\C.b\\file");
+    // The folder and the result in one string: the folder is read whole before it is replaced.
+    std::wstring folder = L"C:\\Docs";
+    BuildNewPath(folder, L"D", L"txt", folder);
+    EXPECT_EQ(folder, L"C:\\Docs\\D.txt");
 }
 
 } // namespace
