@@ -80,6 +80,43 @@ qm_wine_loader() {
   esac
 }
 
+# qm_wine_prefix_make LOADER: makes the prefix WINEPREFIX names, for programs whose windows are
+# shown under Xvfb. There is no window manager there, and Wine waits two seconds for one to take
+# each window it hides (every message box that closes): windows that no manager handles close at
+# once.
+qm_wine_prefix_make() {
+  "$1" wineboot -i >/dev/null 2>&1
+  "$1" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+}
+
+# qm_with_display COMMAND...: runs COMMAND with a virtual X display of its own. The server picks a
+# free display number itself (xvfb-run -a, started twice at once, can pick one number twice and
+# fail), so parts of a run can each have one side by side.
+qm_with_display() {
+  local number_file xvfb number="" status=0
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 200); do
+    if [ "$(wc -l <"$number_file")" -ge 1 ]; then
+      number=$(head -n 1 "$number_file" | tr -dc '0-9')
+      break
+    fi
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
+  done
+  rm -f "$number_file"
+  if [ -z "$number" ]; then
+    echo "wine-host: the virtual X display (Xvfb) did not start" >&2
+    kill "$xvfb" 2>/dev/null
+    return 1
+  fi
+  DISPLAY=:$number "$@" || status=$?
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  return "$status"
+}
+
 # qm_wine ARCH ARGS...: runs Wine with the loader of that architecture.
 qm_wine() {
   qm_wine_loader "$1" || return
