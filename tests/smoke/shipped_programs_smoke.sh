@@ -2,9 +2,10 @@
 # The programs the installer ships, the 32-bit QuillmossSetup.exe and QuillmossRename.exe, run on a
 # host that refuses 32-bit code: through qemu-user, which scripts/test registers for this test
 # alone, in a win64 prefix made by 64-bit Wine, with the product where a 32-bit product lies there
-# (C:\Program Files (x86)\Quillmoss\). A program start takes about a minute that way, so this is a
-# few runs that reach what only the x86 build has: the three verbs with exact command lines and the
-# calls the relay trace shows, then one batch of renames with its journal, and its undo.
+# (C:\Program Files (x86)\Quillmoss\). A program start takes seconds that way (see QEMU_RESERVED_VA
+# below), so this is a few runs that reach what only the x86 build has: the three verbs with exact
+# command lines and the calls the relay trace shows, then one batch of renames with its journal, and
+# its undo.
 # Arguments: the folder of the 32-bit programs and sample library, the folder of this build's
 # programs (its Launch.exe starts a program with an exact command line), a scratch folder.
 set -uo pipefail
@@ -24,7 +25,12 @@ export WINELOADER=/usr/lib/wine/wine64
 # A program that crashes fails its check at once: no debugger is started for it (under qemu one
 # waits for good).
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
-trap '/usr/lib/wine/wine64 wineserver -k 2>/dev/null' EXIT
+# qemu-user gives a 32-bit program the whole 4 GiB by default, and the start of a 32-bit Wine
+# process there takes a minute, growing with the space above 2 GiB (60 s at 4 GiB, 9 s at 2 GiB and
+# 128 MiB, measured with qemu 7.2). The programs are not large-address aware: above 2 GiB lie only
+# Wine's own host libraries, which fit in 128 MiB. A native host ignores the variable.
+export QEMU_RESERVED_VA=0x88000000
+trap '/usr/lib/wine/wineserver -k 2>/dev/null' EXIT
 # A run that hangs fails its check rather than the whole test's time.
 wine64() { timeout 600 /usr/lib/wine/wine64 "$@"; }
 wine_run=wine64
@@ -43,6 +49,8 @@ ok() {
 started=$SECONDS
 wine64 wineboot -i >/dev/null 2>&1
 echo "prefix made in $((SECONDS - started)) s"
+# One Wine server for every start below, rather than one started afresh for each.
+/usr/lib/wine/wineserver -p
 drive=$WINEPREFIX/drive_c
 product=$drive/Program\ Files\ \(x86\)/Quillmoss
 mkdir -p "$product"
@@ -61,9 +69,9 @@ traced() { sed 's/\\/\\\\/g; s/"/\\"/g' <<<"$1"; }
 # "/Install" does not wait for regsvr32: the registration appears after the program has ended.
 started=$SECONDS
 relay_check "Install (relay trace)" "/Install \"$folder\"" "$(traced "$registered")"
-for _ in $(seq 300); do
+for _ in $(seq 1000); do
   [ -n "$(value RegisteredBy)" ] && break
-  sleep 1
+  sleep 0.2
 done
 if [ "$(value RegisteredBy)" = "$registered" ] && [ -d "$data_folder" ]; then
   ok "Install registers the library and makes the data folder ($((SECONDS - started)) s)"
