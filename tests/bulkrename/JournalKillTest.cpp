@@ -1,9 +1,12 @@
 // Batches of the real program cut short anywhere (killed, the journal's disk filling up, a power cut
 // after the kill that takes what was not flushed, cut at any byte or left as zeros), then
 // recovered, the recovery itself killed and run again: every content ends at its old name exactly
-// once, no temporary name is left, and the journal reads as finished.
+// once, no temporary name is left, and the journal reads as finished. QM_KILL_FIRST_SEED=S and
+// QM_KILL_SEEDS=N choose the seeds (1 to 24 unless told); QM_KILL_SECONDS=N goes on with further
+// seeds until N seconds have passed (scripts/soak sets them).
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -202,6 +205,9 @@ std::map<std::wstring, std::string> WithoutRecycled(std::map<std::wstring, std::
 }
 
 struct Totals {
+    int batches = 0;
+    int lost = 0;
+    int misplaced = 0;
     int killed = 0;
     int inDoubt = 0;
     int diskFull = 0;
@@ -215,12 +221,33 @@ struct Totals {
     int questions = 0;
 };
 
+// Counts what `after` holds of each file content `expected` places: at another path (misplaced) or
+// nowhere (lost).
+void CountLostAndMisplaced(const std::map<std::wstring, std::string>& expected,
+                           const std::map<std::wstring, std::string>& after, Totals& totals)
+{
+    std::multiset<std::string> contents;
+    for (const auto& [path, content] : after) {
+        contents.insert(content);
+    }
+    for (const auto& [path, content] : expected) {
+        const auto found = after.find(path);
+        if (content == "<folder>" || (found != after.end() && found->second == content)) {
+            continue;
+        }
+        ++(contents.count(content) != 0 ? totals.misplaced : totals.lost);
+    }
+}
+
 TEST_F(JournalFrontTest, CutShortAnywhereThenRecoveredNothingIsLost)
 {
     const int first = EnvironmentNumber("QM_KILL_FIRST_SEED", 1);
     const int count = EnvironmentNumber("QM_KILL_SEEDS", 24);
+    const auto budget = std::chrono::seconds(EnvironmentNumber("QM_KILL_SECONDS", 0));
+    const auto start = std::chrono::steady_clock::now();
     Totals totals;
-    for (int seed = first; seed < first + count; ++seed) {
+    for (int seed = first; seed < first + count || std::chrono::steady_clock::now() - start < budget; ++seed) {
+        ++totals.batches;
         std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
         const std::wstring root = At(L"seed " + std::to_wstring(seed));
         CreateFolder(root);
@@ -326,6 +353,7 @@ TEST_F(JournalFrontTest, CutShortAnywhereThenRecoveredNothingIsLost)
         }
         const auto after = Snapshot(root);
         const auto expected = WithoutRecycled(before, wholeJournal, root);
+        CountLostAndMisplaced(expected, after, totals);
         EXPECT_EQ(after, expected) << context << "before:\n" << Describe(before) << "after:\n" << Describe(after);
         EXPECT_EQ(TemporaryFileBelow(root), L"") << context;
 
@@ -347,9 +375,12 @@ TEST_F(JournalFrontTest, CutShortAnywhereThenRecoveredNothingIsLost)
                 "zeros); %d reached the end first (the undo of %d of them killed and recovered); recoveries: %d "
                 "killed and run again, %d matched their dry run line for line, %d removed a placeholder; %d questions "
                 "answered\n",
-                count, totals.killed, totals.diskFull, totals.inDoubt, totals.powerCuts, totals.zeroFilled,
+                totals.batches, totals.killed, totals.diskFull, totals.inDoubt, totals.powerCuts, totals.zeroFilled,
                 totals.finishedFirst, totals.undoesKilled, totals.recoveriesKilled, totals.dryRunsCompared,
                 totals.placeholders, totals.questions);
+    const int faults = totals.killed + totals.diskFull + totals.powerCuts + totals.recoveriesKilled + totals.undoesKilled;
+    std::printf("cut-short batches: %d batches, %d faults injected, %d files lost, %d misplaced\n", totals.batches,
+                faults, totals.lost, totals.misplaced);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // a trailing backslash, a short name, another case). A second property: without faults, the dry
 // run's prediction is what the run then does. Fixed seeds, always run in full; QM_SOAK_SECONDS=N
 // runs the generator for N seconds more, QM_FIRST_SEED=S starts it at seed S, QM_SEED_COUNT=N
-// runs N fixed seeds instead of 120.
+// runs N fixed seeds instead of 120 (scripts/soak sets them).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -177,6 +177,7 @@ struct Totals {
     int filesMoved = 0;
     int faults = 0;
     int lost = 0;
+    int misplaced = 0;
     std::map<std::string, int> byFault;
 };
 
@@ -778,6 +779,7 @@ private:
             const std::wstring canonPlace = Canon(place);
             const bool inTrash = std::find(trashFound.begin(), trashFound.end(), place) != trashFound.end();
             if (inTrash) {
+                totals.misplaced += agreed ? 0 : 1;
                 EXPECT_TRUE(agreed) << ToUtf8(item.path) << " went to the recycle bin without a Yes";
                 continue;
             }
@@ -805,6 +807,7 @@ private:
                 }
                 continue;
             }
+            totals.misplaced += allowed.count(canonPlace) == 1 ? 0 : 1;
             EXPECT_EQ(allowed.count(canonPlace), 1u)
                 << ToUtf8(item.path) << " ended at " << ToUtf8(place) << " (fault: " << FaultName(fault)
                 << ", seed " << seed << ")";
@@ -950,11 +953,13 @@ TEST(RandomBatches, NoSequenceOfEventsLosesAFile)
         }
     }
     std::cout << "random batches: " << totals.batches << " batches, " << totals.filesMoved
-              << " files renamed, " << totals.faults << " faults injected, " << totals.lost << " files lost\n";
+              << " files renamed, " << totals.faults << " faults injected, " << totals.lost << " files lost, "
+              << totals.misplaced << " misplaced\n";
     for (const auto& [name, count] : totals.byFault) {
         std::cout << "  " << name << ": " << count << "\n";
     }
     EXPECT_EQ(totals.lost, 0);
+    EXPECT_EQ(totals.misplaced, 0);
 }
 
 TEST(RandomBatches, TheDryRunPredictsTheRun)
@@ -972,7 +977,8 @@ TEST(RandomBatches, TheDryRunPredictsTheRun)
             break;
         }
     }
-    std::cout << "predicted batches: " << totals.batches << "\n";
+    std::cout << "predicted batches: " << totals.batches << " batches, " << totals.lost << " files lost, "
+              << totals.misplaced << " misplaced\n";
 }
 
 } // namespace
