@@ -80,13 +80,17 @@ qm_wine_loader() {
   esac
 }
 
-# qm_wine_prefix_make LOADER: makes the prefix WINEPREFIX names, for programs whose windows are
-# shown under Xvfb. There is no window manager there, and Wine waits two seconds for one to take
-# each window it hides (every message box that closes): windows that no manager handles close at
-# once.
+# qm_wine_prefix_make LOADER: makes the prefix WINEPREFIX names where it is missing, for programs
+# whose windows are shown under Xvfb. There is no window manager there, and Wine waits two seconds
+# for one to take each window it hides (every message box that closes): windows that no manager
+# handles close at once. A prefix made before that setting gets it too (a file marks it done).
 qm_wine_prefix_make() {
-  "$1" wineboot -i >/dev/null 2>&1
-  "$1" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  local unmanaged=$WINEPREFIX/.quillmoss-unmanaged-windows
+  [ -f "$WINEPREFIX/system.reg" ] || "$1" wineboot -i >/dev/null 2>&1
+  if [ ! -f "$unmanaged" ]; then
+    "$1" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    touch "$unmanaged"
+  fi
 }
 
 # qm_with_display COMMAND...: runs COMMAND with a virtual X display of its own. The server picks a

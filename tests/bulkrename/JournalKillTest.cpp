@@ -6,6 +6,7 @@
 // seeds until N seconds have passed (scripts/soak sets them).
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -221,21 +222,29 @@ struct Totals {
     int questions = 0;
 };
 
-// Counts what `after` holds of each file content `expected` places: at another path (misplaced) or
-// nowhere (lost).
+// Counts, content by content (files in the way may share one), the files of `expected` that
+// `after` holds nowhere (lost), and those elsewhere or in more copies (misplaced).
 void CountLostAndMisplaced(const std::map<std::wstring, std::string>& expected,
                            const std::map<std::wstring, std::string>& after, Totals& totals)
 {
-    std::multiset<std::string> contents;
-    for (const auto& [path, content] : after) {
-        contents.insert(content);
-    }
+    std::map<std::string, std::pair<int, int>> copies;
+    std::map<std::string, int> inPlace;
     for (const auto& [path, content] : expected) {
+        ++copies[content].first;
         const auto found = after.find(path);
-        if (content == "<folder>" || (found != after.end() && found->second == content)) {
+        inPlace[content] += found != after.end() && found->second == content ? 1 : 0;
+    }
+    for (const auto& [path, content] : after) {
+        ++copies[content].second;
+    }
+    for (const auto& [content, counts] : copies) {
+        const auto [wanted, found] = counts;
+        if (content == "<folder>") {
             continue;
         }
-        ++(contents.count(content) != 0 ? totals.misplaced : totals.lost);
+        const int lost = std::max(0, wanted - found);
+        totals.lost += lost;
+        totals.misplaced += wanted - inPlace[content] - lost + std::max(0, found - wanted);
     }
 }
 

@@ -770,7 +770,8 @@ private:
             const Item& item = items[i];
             const std::vector<std::wstring>& places = found[item.token];
             if (places.size() != 1) {
-                ++totals.lost;
+                // Nowhere is lost; twice is a copy where one file belongs.
+                ++(places.empty() ? totals.lost : totals.misplaced);
                 ADD_FAILURE() << "content " << item.token << " of " << ToUtf8(item.path) << " found "
                               << places.size() << " times (fault: " << FaultName(fault) << ", seed " << seed << ")";
                 continue;
@@ -794,6 +795,7 @@ private:
                 }
                 const std::wstring leaf = LeafOf(place);
                 if (CompareStringOrdinal(leaf.c_str(), 3, L"qms", 3, TRUE) == CSTR_EQUAL) {
+                    totals.misplaced += NamedByALine(place) ? 0 : 1;
                     EXPECT_TRUE(NamedByALine(place)) << "left under " << ToUtf8(place) << " with no line naming it"
                                                      << " (fault: " << FaultName(fault) << ", seed " << seed << ")";
                     continue;
