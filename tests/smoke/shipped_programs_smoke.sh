@@ -49,8 +49,9 @@ ok() {
 started=$SECONDS
 wine64 wineboot -i >/dev/null 2>&1
 echo "prefix made in $((SECONDS - started)) s"
-# One Wine server for every start below, rather than one started afresh for each.
-/usr/lib/wine/wineserver -p
+# One Wine server for every start below, rather than one started afresh for each; it ends by itself
+# half a minute after the last, also when this test is killed before its trap can end it.
+/usr/lib/wine/wineserver -p30
 drive=$WINEPREFIX/drive_c
 product=$drive/Program\ Files\ \(x86\)/Quillmoss
 mkdir -p "$product"
