@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 #include "diagnostics/DiagnosticStream.h"
 #include "files/FileMachine.h"
@@ -15,7 +16,8 @@
 #include "rename/MovedFiles.h"
 #include "rename/PathResolver.h"
 #include "rename/PathSpelling.h"
-#include "bulkrename/RenameFront.h"
+#include "rename/SourceOrder.h"
+#include "bulkrename/RunReport.h"
 
 namespace {
 
@@ -128,7 +130,13 @@ RenamePrediction PredictRename(const PathList& paths)
     std::vector<std::size_t> order;
     prediction.files.resize(paths.size());
     std::int32_t failures = 0;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    // Whatever lies inside a source moves aside before it, as in the run.
+    std::vector<std::size_t> sourceOrder = ContentsFirstOrder(resolved);
+    if (sourceOrder.empty()) {
+        sourceOrder.resize(paths.size());
+        std::iota(sourceOrder.begin(), sourceOrder.end(), std::size_t{0});
+    }
+    for (const std::size_t i : sourceOrder) {
         if (!PathFileExistsW(resolved[i].c_str()) || moved.Covers(resolved[i])) {
             ++failures;
             continue;
@@ -157,18 +165,22 @@ RenamePrediction PredictRename(const PathList& paths)
         movedFiles.Added();
     }
 
-    // Phase 2: the letters, in the order the files moved; the paths something else holds.
+    // Phase 2: the letters, in the order of the list as given; the paths something else holds.
     std::vector<std::wstring> leaves(paths.size());
     std::vector<std::wstring> newPaths(order.size());
     std::vector<std::wstring> oldPaths(order.size());
-    for (std::size_t position = 0; position < order.size(); ++position) {
+    std::vector<std::size_t> naming(order.size());
+    std::iota(naming.begin(), naming.end(), std::size_t{0});
+    std::sort(naming.begin(), naming.end(), [&order](std::size_t a, std::size_t b) { return order[a] < order[b]; });
+    for (std::size_t letter = 0; letter < naming.size(); ++letter) {
+        const std::size_t position = naming[letter];
         const std::size_t i = order[position];
         RenamePrediction::File& file = prediction.files[i];
         oldPaths[position] = resolved[i];
         const std::wstring extension = ExtensionOf(resolved[i]);
         const std::wstring newHeld =
-            ReachableNewPath(FolderOf(oldNames[position]), static_cast<wchar_t>(L'A' + position % 26),
-                             static_cast<std::uint32_t>(position / 26 + 1), extension);
+            ReachableNewPath(FolderOf(oldNames[position]), static_cast<wchar_t>(L'A' + letter % 26),
+                             static_cast<std::uint32_t>(letter / 26 + 1), extension);
         if (newHeld.empty()) {
             file.fate = Fate::Refused;
             file.reason = extension.find(L'\\') != std::wstring::npos ? L"its extension lies in a folder name"

@@ -16,9 +16,12 @@
 #include "rename/KeptNames.h"
 #include "rename/OperationResult.h"
 #include "rename/PathSpelling.h"
+#include "bulkrename/BatchHistory.h"
 #include "bulkrename/Recovery.h"
 #include "bulkrename/ReportLine.h"
-#include "bulkrename/RenameFront.h"
+#include "bulkrename/RunWatcher.h"
+#include "bulkrename/ConsoleText.h"
+#include "bulkrename/RunReport.h"
 #include "rename/journal/JournalFormat.h"
 #include "rename/journal/JournalReader.h"
 #include "rename/journal/RenameJournal.h"
@@ -55,7 +58,7 @@ std::string Utf8(const std::wstring& text)
 
 void Problem(const std::string& text, const std::wstring& path)
 {
-    (void)std::fprintf(stderr, "QuillmossRename: %s%s\n", text.c_str(), Utf8(path).c_str());
+    ErrorPrintf("QuillmossRename: %s%s\n", text.c_str(), Utf8(path).c_str());
 }
 
 bool LoadJournal(const std::wstring& journalPath, JournalContents& journal)
@@ -79,22 +82,6 @@ bool Usable(const std::wstring& journalPath, const char* what)
         return false;
     }
     return true;
-}
-
-// Whether an undo of the batch would rename anything: a file of it still stands under the other
-// name the batch gave it.
-bool HasSomethingToUndo(const std::wstring& journalPath)
-{
-    JournalContents journal;
-    std::wstring problem;
-    if (!ReadJournal(journalPath, journal, problem)) {
-        return false;
-    }
-    KnownVolumes volumes;
-    const std::vector<BatchFile> files = ReplayBatch(journal);
-    return std::any_of(files.begin(), files.end(), [&volumes](const BatchFile& file) {
-        return file.finalPath != file.oldPath && AtNameTheBatchGave(file, volumes);
-    });
 }
 
 // The files an undo moves, and those it leaves.
@@ -271,37 +258,66 @@ UndoPlan PlanUndo(const JournalContents& journal, bool dryRun)
 
 } // namespace
 
-std::wstring NewestJournal(bool forUndo)
+std::wstring JournalToUndo()
 {
-    const std::vector<std::wstring> journals = JournalsIn(DefaultJournalFolder());
-    std::vector<JournalProbe> probes;
-    probes.reserve(journals.size());
-    for (const std::wstring& journal : journals) {
-        probes.push_back(ProbeJournal(journal));
+    const std::wstring folder = DefaultJournalFolder();
+    const std::vector<BatchRecord> batches = folder.empty() ? std::vector<BatchRecord>() : BatchesIn(folder);
+    if (batches.empty()) {
+        Problem("no batch to undo in ", folder);
+        return {};
     }
-    // Batches a finished undo has undone (the action of an undo names the journal it undid),
-    // newest first: an undo a later undo has undone in turn undoes nothing any more.
-    std::set<std::wstring> undone;
-    for (std::size_t k = journals.size(); k-- > 0;) {
-        const JournalProbe& probe = probes[k];
-        std::wstring undonePath;
-        if (probe.state == JournalState::Finished && probe.action.rfind("undo\t", 0) == 0 &&
-            (probe.end == "0" || probe.end == "3") && undone.count(CaseFolded(journals[k])) == 0 &&
-            FromJournalText(probe.action.substr(5), undonePath)) {
-            undone.insert(CaseFolded(undonePath));
-        }
+    const std::size_t newest = batches.size() - 1;
+    const BatchRecord& batch = batches[newest];
+    const std::string path = Utf8(batch.journal);
+    if (batch.state == BatchRecord::State::Running) {
+        Problem("a running batch is still writing the journal ", batch.journal);
+        return {};
     }
-    for (std::size_t k = journals.size(); k-- > 0;) {
-        const JournalProbe& probe = probes[k];
-        if (!forUndo) {
-            if (probe.state == JournalState::Unfinished) {
-                return journals[k];
+    if (batch.state == BatchRecord::State::CutShort) {
+        ErrorPrintf("QuillmossRename: the newest batch never finished (journal %s); put its files back "
+                                   "with: QuillmossRename --recover \"%s\"\n", path.c_str(), path.c_str());
+        return {};
+    }
+    if (batch.state == BatchRecord::State::Done && batch.undoes.empty()) {
+        return batch.journal;
+    }
+    // Nothing of the newest batch is left to undo: say why, and which batch came before it.
+    std::size_t before = newest;
+    if (batch.state == BatchRecord::State::Recovered) {
+        ErrorPrintf("QuillmossRename: the newest batch was cut short and its files were put back by a "
+                                   "recovery (journal %s)", path.c_str());
+    } else if (batch.state == BatchRecord::State::Undone) {
+        ErrorPrintf("QuillmossRename: the newest batch was undone already (journal %s, undone by %s)",
+                           path.c_str(), Utf8(batch.undoneBy).c_str());
+    } else {
+        // The newest batch is an undo: the batch it undid is undone.
+        ErrorPrintf("QuillmossRename: the newest batch was undone already (journal %s, undone by %s)",
+                           Utf8(batch.undoes).c_str(), path.c_str());
+        for (std::size_t k = 0; k < newest; ++k) {
+            if (SamePath(batches[k].journal, batch.undoes)) {
+                before = k;
             }
-            continue;
         }
-        if (probe.state == JournalState::Finished && probe.action == "rename" && probe.end != endRecovered &&
-            undone.count(CaseFolded(journals[k])) == 0 && HasSomethingToUndo(journals[k])) {
-            return journals[k];
+    }
+    const int previous = BatchBefore(batches, before);
+    if (previous < 0) {
+        ErrorPrintf("; no batch came before it\n");
+    } else {
+        const std::string earlier = Utf8(batches[static_cast<std::size_t>(previous)].journal);
+        ErrorPrintf("; the batch before it is %s (%s): to undo that one, run: QuillmossRename --undo "
+                                   "\"%s\"\n",
+                           earlier.c_str(), StateName(batches[static_cast<std::size_t>(previous)].state), earlier.c_str());
+    }
+    return {};
+}
+
+std::wstring JournalToRecover()
+{
+    const std::wstring folder = DefaultJournalFolder();
+    const std::vector<BatchRecord> batches = folder.empty() ? std::vector<BatchRecord>() : BatchesIn(folder);
+    for (std::size_t k = batches.size(); k-- > 0;) {
+        if (batches[k].state == BatchRecord::State::CutShort) {
+            return batches[k].journal;
         }
     }
     return {};
@@ -309,6 +325,10 @@ std::wstring NewestJournal(bool forUndo)
 
 int RunRecover(const std::wstring& journalPath, bool dryRun)
 {
+    if (journalPath.empty()) {
+        ReportLine(L"nothing to recover: no batch of yours was cut short; its journals are kept in ", DefaultJournalFolder());
+        return 0;
+    }
     JournalContents journal;
     if (!Usable(journalPath, "recover") || !LoadJournal(journalPath, journal)) {
         return badUsageExitCode;
@@ -326,10 +346,13 @@ int RunRecover(const std::wstring& journalPath, bool dryRun)
     }
     DiagnosticStream() << (dryRun ? L"would recover: " : L"recovered: ") << recovery.PutBack() << L" put back, "
                        << recovery.Removed() << L" placeholders removed, " << recovery.Left() << L" left" << std::endl;
+    // One recovery puts back one batch: any other cut short is named, with its own command.
+    DiagnosticStream().flush();
+    WarnOfUnfinishedJournals("another", journalPath);
     return recovery.Left() == 0 ? 0 : SomeFilesFailed;
 }
 
-int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& ownJournal)
+int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& ownJournal, bool verbose)
 {
     JournalContents journal;
     if (!Usable(journalPath, "undo") || !LoadJournal(journalPath, journal)) {
@@ -337,7 +360,7 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
     }
     if (!journal.finished) {
         const std::string path = Utf8(journalPath);
-        (void)std::fprintf(stderr, "QuillmossRename: the batch of %s never finished; put its files back with: "
+        ErrorPrintf("QuillmossRename: the batch of %s never finished; put its files back with: "
                                    "QuillmossRename --recover \"%s\"\n", path.c_str(), path.c_str());
         return badUsageExitCode;
     }
@@ -371,8 +394,10 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
 
     OperationResult result;
     SetOperationResult(result, Succeeded, FilesRename, L"", 0, 0);
+    RenameJournal own;
+    RunWatcher watcher(ownJournal.none ? nullptr : &own, plan.paths.size(), verbose);
+    std::wstring ownPath;
     if (!plan.paths.empty()) {
-        RenameJournal own;
         std::wstring problem;
         const std::string action = std::string("undo\t") + JournalText(journalPath);
         if (!ownJournal.none &&
@@ -382,13 +407,13 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
             return journalExitCode;
         }
         FilesRenamerRestore restore(nullptr, plan.paths, std::move(plan.names));
-        if (!ownJournal.none) {
-            restore.Observe(own);
-        }
+        restore.Observe(watcher);
         restore.Rename(result);
         if (!ownJournal.none) {
             own.Finish(result);
         }
+        watcher.Finish();
+        ownPath = ownJournal.none ? std::wstring() : own.Path();
     }
     // A file left alone is one the undo did not do.
     if (plan.left > 0 && (result.statusCode == Succeeded || result.statusCode == SomeFilesFailed)) {
@@ -397,24 +422,22 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
         SetOperationResult(result, SomeFilesFailed, FilesRename, message.c_str(), result.succeededCount, failed);
     }
     DiagnosticStream().flush();
-    (void)std::fprintf(stderr, "%s\n", SummaryLine(result).c_str());
+    ReportEndOfRun(result, watcher, verbose, ownPath, "undo", [&plan] { NameOpenFile(plan.paths); });
     return result.statusCode;
 }
 
-void WarnOfUnfinishedJournals(std::FILE* errors)
+void WarnOfUnfinishedJournals(const char* which, const std::wstring& except)
 {
     const std::wstring folder = DefaultJournalFolder();
     if (folder.empty()) {
         return;
     }
     for (const std::wstring& journal : JournalsIn(folder)) {
-        if (ProbeJournal(journal).state == JournalState::Unfinished) {
+        if (ProbeJournal(journal).state == JournalState::Unfinished && !SamePath(journal, except)) {
             const std::string path = Utf8(journal);
-            (void)std::fprintf(errors,
-                               "QuillmossRename: an earlier batch never finished, and some of its files may still be "
-                               "under temporary names (journal %s); to put them back, run: QuillmossRename --recover "
-                               "\"%s\"\n",
-                               path.c_str(), path.c_str());
+            ErrorPrintf("QuillmossRename: %s batch never finished, and some of its files may still be under temporary "
+                        "names (journal %s); to put them back, run: QuillmossRename --recover \"%s\"\n",
+                        which, path.c_str(), path.c_str());
         }
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 // Where a batch writes its journal: the default folder, a file the user named, or nowhere.
@@ -10,24 +9,32 @@ struct JournalChoice {
     std::wstring file;
 };
 
-// The journal of the default folder an undo or a recovery takes when none is named; empty when
-// there is none. A recovery takes the newest unfinished journal no running batch writes. An undo
-// takes the newest finished batch of renames that has something to undo: not an undo's own
-// journal, not a batch already undone or recovered, not one that renamed nothing.
-std::wstring NewestJournal(bool forUndo);
+// The journal a bare --undo undoes: the newest batch of the default folder, never an older one,
+// so that nothing unrelated is undone. Empty, with the reason and the command that helps on
+// standard error, when that batch is not a finished batch of renames still standing: it never
+// finished (undo refuses, naming the recovery), it was undone or recovered already (the journal
+// of the batch before it is named, to be undone by name), or there is none.
+std::wstring JournalToUndo();
+
+// The journal a bare --recover recovers: the newest unfinished one no running batch writes; empty
+// when there is none.
+std::wstring JournalToRecover();
 
 // Puts back the files of a batch that never finished, as its journal `journalPath` tells (see
-// Recovery.h), and then marks the journal recovered, first cutting off a lost tail. Reports on
-// standard output; returns the exit code (0, 3 when something was left, 2 when the journal cannot
-// be used).
+// Recovery.h), and then marks the journal recovered, first cutting off a lost tail; names any
+// other batch that never finished. Reports on standard output; returns the exit code (0, also
+// when there is nothing to recover (`journalPath` empty or finished), 3 when something was left, 2
+// when the journal cannot be used).
 int RunRecover(const std::wstring& journalPath, bool dryRun);
 
 // Renames every file the batch of `journalPath` renamed back to its old name, through the engine,
 // writing its own journal as `ownJournal` says. Files the batch sent to the recycle bin stay there
 // and are named; files that changed since (renamed again, deleted, replaced) are named and left,
 // and so is a file whose old name one of them holds: it keeps its name, and counts as failed.
-int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& ownJournal);
+// With `verbose`, tells on standard error where each file went.
+int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& ownJournal, bool verbose);
 
-// On `errors`, a line for every journal in the default folder whose batch never finished and that
-// no running batch is writing, with the command that puts its files back.
-void WarnOfUnfinishedJournals(std::FILE* errors);
+// On standard error, a line for every journal in the default folder whose batch never finished and that
+// no running batch is writing, with the command that puts its files back. `which` says how such a
+// batch stands to this run ("an earlier", "another"); the journal `except` is left out.
+void WarnOfUnfinishedJournals(const char* which, const std::wstring& except = {});

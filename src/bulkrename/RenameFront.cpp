@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cwchar>
@@ -14,64 +15,24 @@
 #include "rename/OperationRunner.h"
 #include "rename/PathResolver.h"
 #include "rename/PathSpelling.h"
+#include "bulkrename/BatchHistory.h"
+#include "bulkrename/ConsoleText.h"
 #include "bulkrename/DryRun.h"
+#include "bulkrename/OptionSpelling.h"
+#include "bulkrename/ReportLine.h"
 #include "bulkrename/RunLock.h"
+#include "bulkrename/RunReport.h"
+#include "bulkrename/RunWatcher.h"
+#include "bulkrename/Wildcards.h"
 #include "rename/journal/JournalFormat.h"
 #include "rename/journal/RenameJournal.h"
 
 namespace {
 
-bool IsBlank(const std::wstring& line)
-{
-    return line.find_first_not_of(L" \t") == std::wstring::npos;
-}
-
 // What a person types for help on Windows and elsewhere.
 bool IsHelpOption(const std::wstring& argument)
 {
     return argument == L"--help" || argument == L"-h" || argument == L"-?" || argument == L"/?";
-}
-
-// Turns the text of a list file into lines: UTF-16 after its byte-order mark, else UTF-8.
-bool DecodeListText(const std::string& bytes, const std::wstring& listFile, std::wstring& text, std::wstring& problem)
-{
-    if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
-        const bool bigEndian = bytes[0] == '\xFE';
-        if (bytes.size() % 2 != 0) {
-            problem = L"the list " + listFile + L" is not UTF-16 text (an odd number of bytes)";
-            return false;
-        }
-        text.clear();
-        for (std::size_t i = 2; i < bytes.size(); i += 2) {
-            const auto first = static_cast<unsigned char>(bytes[i]);
-            const auto second = static_cast<unsigned char>(bytes[i + 1]);
-            text.push_back(static_cast<wchar_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
-        }
-        return true;
-    }
-    std::string utf8 = bytes;
-    if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) {
-        utf8.erase(0, 3);
-    }
-    // No name holds a NUL: without a byte-order mark such a list is UTF-16 saved without one, or
-    // not text at all, and reading it as UTF-8 would make up paths.
-    if (utf8.find('\0') != std::string::npos) {
-        problem = L"the list " + listFile + L" holds NUL bytes: save it as UTF-8, or as UTF-16 with a byte-order mark";
-        return false;
-    }
-    text.clear();
-    if (!utf8.empty()) {
-        const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                              nullptr, 0);
-        if (units == 0) {
-            problem = L"the list " + listFile + L" is not UTF-8 text";
-            return false;
-        }
-        text.resize(static_cast<std::size_t>(units));
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), text.data(),
-                            units);
-    }
-    return true;
 }
 
 // A journal named on the command line, in the one spelling of paths (see PathSpelling.h): a
@@ -100,30 +61,29 @@ bool TakeRunLock(RunLock& lock)
     std::wstring problem = L"the system names no application-data folder for the lock of this user's runs";
     const RunLock::Outcome outcome = path.empty() ? RunLock::Outcome::Failed : lock.Take(path, problem);
     if (outcome == RunLock::Outcome::Busy) {
-        (void)std::fprintf(stderr, "QuillmossRename: another rename, undo or recovery of yours is running (it holds "
-                                   "%s); nothing was done: run this again once it has ended\n",
-                           ConsoleText(path).c_str());
+        ErrorPrintf("QuillmossRename: another rename, undo or recovery of yours is running (it holds %s); nothing was "
+                    "done: run this again once it has ended\n",
+                    ConsoleText(path).c_str());
     } else if (outcome == RunLock::Outcome::Failed) {
-        (void)std::fprintf(stderr, "QuillmossRename: cannot make sure no other run of yours is going on: %s; nothing was "
-                                   "done\n",
-                           ConsoleText(problem).c_str());
+        ErrorPrintf("QuillmossRename: cannot make sure no other run of yours is going on: %s; nothing was done\n",
+                    ConsoleText(problem).c_str());
     }
     return outcome == RunLock::Outcome::Taken;
 }
 
-// The journal named on the command line, or else the one NewestJournal picks, which is named so
-// that nobody has to guess what is being undone or recovered.
+// The journal named on the command line, or else the one a bare --undo or --recover means, which
+// is named so that nobody has to guess what is being undone or recovered.
 std::wstring ChosenJournal(const std::wstring& named, bool forUndo)
 {
     if (!named.empty()) {
         return named;
     }
-    std::wstring newest = NewestJournal(forUndo);
-    if (!newest.empty()) {
-        (void)std::fprintf(stderr, "QuillmossRename: %s the batch of the journal %s\n", forUndo ? "undoing" : "recovering",
-                           ConsoleText(newest).c_str());
+    std::wstring chosen = forUndo ? JournalToUndo() : JournalToRecover();
+    if (!chosen.empty()) {
+        ErrorPrintf("QuillmossRename: %s the batch of the journal %s\n", forUndo ? "undoing" : "recovering",
+                    ConsoleText(chosen).c_str());
     }
-    return newest;
+    return chosen;
 }
 
 // QM_TEST_JOURNAL_WRITES=N: the journal's writes after the first N fail (see LimitWrites).
@@ -136,6 +96,7 @@ void LimitJournalWritesForTests(RenameJournal& journal)
     }
 }
 
+
 } // namespace
 
 RenameRequest ParseRenameRequest(const std::vector<std::wstring>& arguments)
@@ -145,22 +106,33 @@ RenameRequest ParseRenameRequest(const std::vector<std::wstring>& arguments)
     bool optionsEnded = false;
     bool undo = false;
     bool recover = false;
+    bool history = false;
     bool journalGiven = false;
     PathList given;
+    // Options first: nothing is expanded or read while the command line may still be refused.
+    struct PathArgument {
+        bool isList;
+        std::wstring text;
+    };
+    std::vector<PathArgument> pathArguments;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
         if (!optionsEnded && IsHelpOption(argument)) {
             request.action = RenameRequest::Action::Help;
             return request;
         }
-        if (optionsEnded || argument.rfind(L"--", 0) != 0) {
-            given.push_back(argument);
+        if (optionsEnded || !LooksLikeOption(argument)) {
+            pathArguments.push_back({false, argument});
         } else if (argument == L"--") {
             optionsEnded = true;
         } else if (argument == L"--dry-run") {
             dryRun = true;
+        } else if (argument == L"--verbose") {
+            request.verbose = true;
         } else if (argument == L"--undo" || argument == L"--recover") {
             (argument == L"--undo" ? undo : recover) = true;
+        } else if (argument == L"--history") {
+            history = true;
         } else if (argument == L"--journal") {
             if (i + 1 == arguments.size()) {
                 request.problem = L"--journal needs a file";
@@ -177,13 +149,19 @@ RenameRequest ParseRenameRequest(const std::vector<std::wstring>& arguments)
                 request.problem = L"--list needs a file";
                 return request;
             }
-            if (!ReadPathListFile(arguments[++i], given, request.problem)) {
-                return request;
-            }
+            pathArguments.push_back({true, arguments[++i]});
         } else {
-            request.problem = L"unknown option " + argument;
+            request.problem = UnknownOptionProblem(argument);
             return request;
         }
+    }
+    if (history) {
+        if (arguments.size() != 1) {
+            request.problem = L"--history goes alone";
+        } else {
+            request.action = RenameRequest::Action::History;
+        }
+        return request;
     }
     if (journalGiven && request.ownJournal.none) {
         request.problem = L"--journal and --no-journal cannot go together";
@@ -192,19 +170,29 @@ RenameRequest ParseRenameRequest(const std::vector<std::wstring>& arguments)
     if (undo || recover) {
         if (undo && recover) {
             request.problem = L"--undo and --recover cannot go together";
-        } else if (given.size() > 1) {
+        } else if (pathArguments.size() > 1 || (!pathArguments.empty() && pathArguments.front().isList)) {
             request.problem = L"--undo and --recover take one journal, not paths to rename";
         } else if (recover && (journalGiven || request.ownJournal.none)) {
             request.problem = L"--recover writes no journal of its own";
+        } else if (recover && request.verbose) {
+            request.problem = L"--verbose tells where a rename or an undo took each file; --recover says so already";
         } else {
-            // The journal is optional: without one, the newest suitable one is used.
-            if (!given.empty() && !JournalPathOf(given.front(), request.journal, request.problem)) {
+            // The journal is optional: without one, the newest batch is meant.
+            if (!pathArguments.empty() && !JournalPathOf(pathArguments.front().text, request.journal, request.problem)) {
                 return request;
             }
             request.dryRun = dryRun;
             request.action = undo ? RenameRequest::Action::Undo : RenameRequest::Action::Recover;
         }
         return request;
+    }
+    for (const PathArgument& argument : pathArguments) {
+        const bool read = argument.isList              ? ReadPathListFile(argument.text, given, request.problem)
+                          : HasWildcards(argument.text) ? ExpandWildcards(argument.text, given, request.problem)
+                                                        : (given.push_back(argument.text), true);
+        if (!read) {
+            return request;
+        }
     }
     if (given.empty()) {
         request.problem = L"no paths to rename";
@@ -229,68 +217,6 @@ RenameRequest ParseRenameRequest(const std::vector<std::wstring>& arguments)
     return request;
 }
 
-bool ReadPathListFile(const std::wstring& listFile, PathList& paths, std::wstring& problem)
-{
-    const UniqueHandle file(CreateFileW(listFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > 512LL * 1024 * 1024) {
-        problem = L"cannot read the list " + listFile;
-        return false;
-    }
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!bytes.empty() &&
-        (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-         read != bytes.size())) {
-        problem = L"cannot read the list " + listFile;
-        return false;
-    }
-    std::wstring text;
-    if (!DecodeListText(bytes, listFile, text, problem)) {
-        return false;
-    }
-
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos) {
-            end = text.size();
-        }
-        std::wstring line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == L'\r') {
-            line.pop_back();
-        }
-        if (!IsBlank(line)) {
-            paths.push_back(std::move(line));
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
-std::string SummaryLine(const OperationResult& result)
-{
-    std::string message;
-    for (const wchar_t unit : result.message) {
-        if (unit == L'\n') {
-            message += "\\n";
-        } else if (unit == L'"' || unit == L'\\') {
-            message += '\\';
-            message += static_cast<char>(unit);
-        } else {
-            message += unit < 0x80 ? static_cast<char>(unit) : '?';
-        }
-    }
-    std::string status;
-    for (const wchar_t* name = OperationStatusName(result.statusCode); *name != L'\0'; ++name) {
-        status += static_cast<char>(*name);
-    }
-    return "status=" + std::to_string(result.statusCode) + " " + status +
-           " operation=" + std::to_string(result.operationCode) +
-           " succeeded=" + std::to_string(result.succeededCount) + " failed=" + std::to_string(result.failedCount) +
-           " message=\"" + message + "\"";
-}
 
 std::vector<std::wstring> SplitArguments(const std::wstring& commandLine)
 {
@@ -324,6 +250,8 @@ std::vector<std::wstring> SplitArguments(const std::wstring& commandLine)
 
 int RunRenameProgram(const std::vector<std::wstring>& arguments)
 {
+    // On a console, every line as wide text (see ConsoleText.h); redirected, the bytes as ever.
+    const ConsoleOutput console;
     RenameRequest request = ParseRenameRequest(arguments);
     switch (request.action) {
     // A write to the console that fails has nowhere else to be reported; the exit code still says
@@ -331,12 +259,15 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
     case RenameRequest::Action::Help:
         (void)std::fputs(RenameUsage(), stdout);
         return 0;
-    case RenameRequest::Action::BadUsage: {
-        const std::wstring units = ToUtf8Units(request.problem);
-        const std::string problem(units.begin(), units.end());
-        (void)std::fprintf(stderr, "QuillmossRename: %s\n\n%s", problem.c_str(), RenameUsage());
+    case RenameRequest::Action::BadUsage:
+        ErrorPrintf("QuillmossRename: %s\n\n%s", ConsoleText(request.problem).c_str(), RenameUsage());
         return badUsageExitCode;
-    }
+    case RenameRequest::Action::History:
+        if (WriteHistory(BatchesIn(DefaultJournalFolder())) == 0) {
+            ReportLine(L"no batches in ", DefaultJournalFolder());
+        }
+        DiagnosticStream().flush();
+        return 0;
     case RenameRequest::Action::DryRun:
         WriteDryRun(request.paths, PredictRename(request.paths), DiagnosticStream());
         DiagnosticStream().flush();
@@ -356,12 +287,17 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
     if (request.action == RenameRequest::Action::Recover) {
         return RunRecover(ChosenJournal(request.journal, false), request.dryRun);
     }
-    if (!request.dryRun) {
-        WarnOfUnfinishedJournals(stderr);
-    }
     if (request.action == RenameRequest::Action::Undo) {
-        return RunUndo(ChosenJournal(request.journal, true), request.dryRun, request.ownJournal);
+        const std::wstring journal = ChosenJournal(request.journal, true);
+        if (journal.empty()) {
+            return badUsageExitCode;
+        }
+        if (!request.dryRun) {
+            WarnOfUnfinishedJournals("an earlier");
+        }
+        return RunUndo(journal, request.dryRun, request.ownJournal, request.verbose);
     }
+    WarnOfUnfinishedJournals("an earlier");
 
     RenameJournal journal;
     if (!request.ownJournal.none) {
@@ -370,9 +306,8 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
                                  ? journal.CreateIn(DefaultJournalFolder(), "rename", problem)
                                  : journal.Create(request.ownJournal.file, "rename", problem);
         if (!created) {
-            const std::wstring units = ToUtf8Units(problem);
-            (void)std::fprintf(stderr, "QuillmossRename: %s; nothing was renamed (--journal FILE writes it elsewhere)\n",
-                               std::string(units.begin(), units.end()).c_str());
+            ErrorPrintf("QuillmossRename: %s; nothing was renamed (--journal FILE writes it elsewhere)\n",
+                        ConsoleText(problem).c_str());
             return journalExitCode;
         }
         LimitJournalWritesForTests(journal);
@@ -381,15 +316,17 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
     OperationResult result;
     OperationRunner runner;
     runner.pathsSpelled = true;
+    RunWatcher watcher(request.ownJournal.none ? nullptr : &journal, request.paths.size(), request.verbose);
     // The list is not needed again: the engine takes it over.
-    if (request.ownJournal.none) {
-        runner.Alphabetize(result, std::move(request.paths));
-    } else {
-        runner.Alphabetize(result, std::move(request.paths), journal);
+    runner.Alphabetize(result, std::move(request.paths), watcher);
+    if (!request.ownJournal.none) {
         journal.Finish(result);
     }
+    watcher.Finish();
     DiagnosticStream().flush();
-    (void)std::fprintf(stderr, "%s\n", SummaryLine(result).c_str());
+    // The engine took the list over: the open file is looked for again only when one stopped it.
+    ReportEndOfRun(result, watcher, request.verbose, request.ownJournal.none ? std::wstring() : journal.Path(), "batch",
+                   [&arguments] { NameOpenFile(ParseRenameRequest(arguments).paths); });
     return result.statusCode;
 }
 

@@ -18,6 +18,7 @@
 #include "rename/OverwriteQuestion.h"
 #include "rename/PathResolver.h"
 #include "rename/PathSpelling.h"
+#include "rename/SourceOrder.h"
 #include "rename/UnwindGuard.h"
 
 namespace {
@@ -88,6 +89,8 @@ void FilesRenamer::Rename(OperationResult& result)
         }
     }
 
+    PutContentsFirst();
+
     // From here on files move. An exception (memory running out, say) must not leave them under
     // names nobody knows: every moved file goes back under its old name first, as on a decline.
     const UnwindGuard putBackOnException([this] { UndoAfterException(); });
@@ -154,6 +157,36 @@ bool FilesRenamer::ResolveSources()
         resolvedSources.push_back(resolved == source ? std::exchange(source, std::wstring()) : std::move(resolved));
     }
     return true;
+}
+
+void FilesRenamer::PutContentsFirst()
+{
+    std::vector<std::size_t> order = ContentsFirstOrder(resolvedSources);
+    if (order.empty()) {
+        return;
+    }
+    std::vector<std::wstring> given(sources.size());
+    std::vector<std::wstring> resolved(sources.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        given[k] = std::move(sources[order[k]]);
+        resolved[k] = std::move(resolvedSources[order[k]]);
+    }
+    sources = std::move(given);
+    resolvedSources = std::move(resolved);
+    givenPositions = std::move(order);
+}
+
+std::vector<std::size_t> FilesRenamer::NamingOrder() const
+{
+    std::vector<std::size_t> naming(oldNames.size());
+    for (std::size_t i = 0; i < naming.size(); ++i) {
+        naming[i] = i;
+    }
+    if (!givenPositions.empty()) {
+        std::sort(naming.begin(), naming.end(),
+                  [this](std::size_t a, std::size_t b) { return GivenPositionOf(a) < GivenPositionOf(b); });
+    }
+    return naming;
 }
 
 std::int32_t FilesRenamer::RenameToTemporaryNames()

@@ -60,6 +60,14 @@ protected:
     // (see PathSpelling.h): `oldNames` follows folders of the batch that moved after it. For
     // ComputeNewNames only: the paths as given are let go once the new names are chosen.
     const std::wstring& OriginalPathOf(std::size_t i) const { return resolvedSources[movedSources[i]]; }
+    // The position in the list as given of file `i` (an entry of `oldNames`): phase 1 may have
+    // taken the sources in another order (see SourceOrder.h).
+    std::size_t GivenPositionOf(std::size_t i) const
+    {
+        return givenPositions.empty() ? movedSources[i] : givenPositions[movedSources[i]];
+    }
+    // The entries of `oldNames` in the order of the list as given: the order new names are chosen in.
+    std::vector<std::size_t> NamingOrder() const;
 
     // As given; emptied where the one spelling is the same text, which `resolvedSources` holds then.
     std::vector<std::wstring> sources;
@@ -80,6 +88,9 @@ private:
     // Fills `resolvedSources`; false, with a line naming the path, when a source cannot be placed
     // in a folder.
     bool ResolveSources();
+    // Takes whatever lies inside a source before that source (see SourceOrder.h), noting where
+    // each source stood in the list as given.
+    void PutContentsFirst();
     // Phase 1: the number of sources that did not exist, or -1 when a step failed.
     std::int32_t RenameToTemporaryNames();
     // Moves the group's existing members aside: first a temporary name for each, then the moves,
@@ -114,6 +125,8 @@ private:
     // The one spelling of each source (see PathSpelling.h), at the same position as in `sources`:
     // every step works on these.
     std::vector<std::wstring> resolvedSources;
+    // For each source, its position in the list as given; empty when phase 1 takes them as given.
+    std::vector<std::size_t> givenPositions;
     // How many files, from the front, phase 3 has finished with (under their new or old names),
     // and which of them took their new names.
     std::size_t settledCount = 0;

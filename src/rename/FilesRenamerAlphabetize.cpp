@@ -20,8 +20,9 @@ FilesRenamerAlphabetize::FilesRenamerAlphabetize(HWND owner, PathList&& paths)
 std::int32_t FilesRenamerAlphabetize::ComputeNewNames()
 {
     std::vector<std::wstring> takenPaths;
-    newNames.reserve(oldNames.size());
-    for (std::size_t i = 0; i < oldNames.size(); ++i) {
+    // The letters follow the list as given, whatever order the files moved aside in.
+    newNames.resize(oldNames.size());
+    for (const std::size_t i : NamingOrder()) {
         // The file sits under its temporary name now, so the look-up fails (and says so); the
         // folder comes from the path text alone: where the file is now, its own folder having
         // perhaps moved aside since. The extension is the one of the path the file was given by,
@@ -35,7 +36,7 @@ std::int32_t FilesRenamerAlphabetize::ComputeNewNames()
 
         std::wstring newPath = ReachableNewPath(folder, currentLetter, repeatCount, extension);
         NoteTakenPath(newPath, takenPaths);
-        newNames.push_back(std::move(newPath));
+        newNames[i] = std::move(newPath);
         AdvanceLetter();
     }
     return ConfirmOverwrite(takenPaths, 0);

@@ -15,7 +15,7 @@ std::int32_t FilesRenamerRestore::ComputeNewNames()
     std::vector<std::wstring> takenPaths;
     newNames.reserve(oldNames.size());
     for (std::size_t i = 0; i < oldNames.size(); ++i) {
-        const std::size_t source = movedSources[i];
+        const std::size_t source = GivenPositionOf(i);
         if (source >= restoredNames.size()) {
             return -1;
         }

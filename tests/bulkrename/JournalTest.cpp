@@ -176,7 +176,9 @@ TEST_F(JournalFrontTest, AnUndoPutsBackABatchAndCanItselfBeUndone)
     const std::wstring u1 = At(L"u1.journal");
     const ProcessRun undo = Run(L"--journal " + Quoted(u1) + L" --undo " + Quoted(L"\\\\?\\" + j1));
     EXPECT_EQ(undo.exitCode, 0u) << undo.standardOutput << undo.standardError;
-    EXPECT_EQ(undo.standardError, "status=0 Succeeded operation=12 succeeded=4 failed=0 message=\"\"\n");
+    EXPECT_EQ(undo.standardError, "QuillmossRename: journal " + Utf8(u1) +
+                                      "; to undo this undo, run: QuillmossRename --undo \"" + Utf8(u1) +
+                                      "\"\nstatus=0 Succeeded operation=12 succeeded=4 failed=0 message=\"\"\n");
     auto after = Snapshot(folder);
     after.erase(L"j1.journal");
     after.erase(L"u1.journal");
@@ -975,49 +977,135 @@ TEST_F(JournalFrontTest, AnUndoNeverAsksAboutAFileItLeftAloneWhereverItNowStands
     EXPECT_EQ(ReadFileBytes(At(L"F\\B.txt")), "y");
 }
 
-TEST_F(JournalFrontTest, ABareUndoTakesTheNewestBatchThatHasSomethingToUndoAndSaysWhich)
-{
-    // Only this test's journals in the default folder.
-    for (const std::wstring& name : ListFolder(DefaultJournalFolder())) {
-        DeleteFileW((DefaultJournalFolder() + L"\\" + name).c_str());
+// Only a test's own journals in the default folder, before and after it.
+struct DefaultJournalsCleared {
+    DefaultJournalsCleared() { Clear(); }
+    ~DefaultJournalsCleared() { Clear(); }
+    static void Clear()
+    {
+        for (const std::wstring& name : ListFolder(DefaultJournalFolder())) {
+            DeleteFileW((DefaultJournalFolder() + L"\\" + name).c_str());
+        }
     }
+};
+
+// A journal of the default folder, newer than any a batch of today writes, of a batch that died
+// with `oldName` moved aside to `temporaryName`.
+std::wstring PlantCutShortBatch(const std::wstring& journalName, const std::wstring& oldName,
+                                const std::wstring& temporaryName)
+{
+    const std::string identity = IdentityOf(oldName);
+    EXPECT_TRUE(MoveFileW(oldName.c_str(), temporaryName.c_str()));
+    CreateDirectoryW(FolderOf(DefaultJournalFolder()).c_str(), nullptr);
+    CreateDirectoryW(DefaultJournalFolder().c_str(), nullptr);
+    const std::wstring journal = DefaultJournalFolder() + L"\\" + journalName;
+    WriteFileBytes(journal, Header() + AsideRecords(Utf8(oldName), Utf8(temporaryName), identity));
+    return journal;
+}
+
+TEST_F(JournalFrontTest, ABareUndoUndoesTheNewestBatchOnlyAndHistoryListsEveryBatch)
+{
+    const DefaultJournalsCleared cleared;
     Make(L"first.txt", "1");
     ASSERT_EQ(Run(L"first.txt").exitCode, 0u);
     Make(L"Later\\second.txt", "2");
     ASSERT_EQ(Run(L"Later\\second.txt").exitCode, 0u);
-    ASSERT_EQ(ReadFileBytes(At(L"Later\\A.txt")), "2");
-    // The newest batch renamed nothing that is still under its new name.
-    ASSERT_TRUE(MoveFileW(At(L"Later\\A.txt").c_str(), At(L"by hand.txt").c_str()));
     const std::vector<std::wstring> journals = ListFolder(DefaultJournalFolder());
     ASSERT_EQ(journals.size(), 2u);
     const std::wstring firstJournal = DefaultJournalFolder() + L"\\" + journals.front();
+    const std::wstring secondJournal = DefaultJournalFolder() + L"\\" + journals.back();
 
+    // The newest batch is undone, and nothing else.
     const ProcessRun undo = Run(L"--undo");
     EXPECT_EQ(undo.exitCode, 0u) << undo.standardOutput << undo.standardError;
-    EXPECT_NE(undo.standardError.find("QuillmossRename: undoing the batch of the journal " + Utf8(firstJournal) + "\n"),
+    EXPECT_NE(undo.standardError.find("QuillmossRename: undoing the batch of the journal " + Utf8(secondJournal) + "\n"),
               std::string::npos)
         << undo.standardError;
-    EXPECT_EQ(ReadFileBytes(At(L"first.txt")), "1");
-    // Neither the undo's own journal nor the batch it undid is taken again.
+    EXPECT_EQ(ReadFileBytes(At(L"Later\\second.txt")), "2");
+    EXPECT_EQ(ReadFileBytes(At(L"A.txt")), "1");
+    const std::wstring undoJournal = DefaultJournalFolder() + L"\\" + ListFolder(DefaultJournalFolder()).back();
+
+    // Again: the newest batch was undone already. Nothing moves; the batch before it is named, to
+    // be undone by name.
     const ProcessRun again = Run(L"--undo");
     EXPECT_EQ(again.exitCode, 2u) << again.standardOutput << again.standardError;
-    EXPECT_NE(again.standardError.find("no journal to undo"), std::string::npos) << again.standardError;
-    EXPECT_EQ(ReadFileBytes(At(L"first.txt")), "1");
-    EXPECT_EQ(ReadFileBytes(At(L"by hand.txt")), "2");
+    EXPECT_EQ(again.standardError,
+              "QuillmossRename: the newest batch was undone already (journal " + Utf8(secondJournal) + ", undone by " +
+                  Utf8(undoJournal) + "); the batch before it is " + Utf8(firstJournal) +
+                  " (done): to undo that one, run: QuillmossRename --undo \"" + Utf8(firstJournal) + "\"\n");
+    EXPECT_EQ(ReadFileBytes(At(L"A.txt")), "1");
+    EXPECT_EQ(ReadFileBytes(At(L"Later\\second.txt")), "2");
 
-    // The undo undone by name renames first.txt again: its batch is there to undo once more.
-    const std::wstring undoJournal = DefaultJournalFolder() + L"\\" + ListFolder(DefaultJournalFolder()).back();
-    ASSERT_EQ(Run(L"--undo " + Quoted(undoJournal)).exitCode, 0u);
-    ASSERT_EQ(ReadFileBytes(At(L"A.txt")), "1");
-    const ProcessRun third = Run(L"--undo");
-    EXPECT_EQ(third.exitCode, 0u) << third.standardOutput << third.standardError;
-    EXPECT_NE(third.standardError.find("undoing the batch of the journal " + Utf8(firstJournal) + "\n"),
-              std::string::npos)
-        << third.standardError;
-    EXPECT_EQ(ReadFileBytes(At(L"first.txt")), "1");
-    for (const std::wstring& name : ListFolder(DefaultJournalFolder())) {
-        DeleteFileW((DefaultJournalFolder() + L"\\" + name).c_str());
+    // A batch cut short: a bare undo refuses, names the recovery, and leaves the others alone.
+    Make(L"Cut\\third.txt", "3");
+    const std::wstring cutJournal =
+        PlantCutShortBatch(L"2999-01-01 00.00.00.000.journal", At(L"Cut\\third.txt"), At(L"Cut\\qms7e7e.tmp"));
+    const ProcessRun refused = Run(L"--undo");
+    EXPECT_EQ(refused.exitCode, 2u);
+    EXPECT_EQ(refused.standardError, "QuillmossRename: the newest batch never finished (journal " + Utf8(cutJournal) +
+                                         "); put its files back with: QuillmossRename --recover \"" +
+                                         Utf8(cutJournal) + "\"\n");
+    EXPECT_EQ(ReadFileBytes(At(L"A.txt")), "1");
+    EXPECT_EQ(ReadFileBytes(At(L"Cut\\qms7e7e.tmp")), "3");
+
+    // Newest first, each batch's state, what it renamed and its journal.
+    const ProcessRun history = Run(L"--history");
+    EXPECT_EQ(history.exitCode, 0u);
+    const std::vector<std::string> expected = {
+        "  cut short  1 file in " + Utf8(At(L"Cut")),
+        "    journal: " + Utf8(cutJournal),
+        "  done  undo of " + Utf8(secondJournal) + ": 1 file in " + Utf8(At(L"Later")),
+        "    journal: " + Utf8(undoJournal),
+        "  undone  1 file in " + Utf8(At(L"Later")),
+        "    journal: " + Utf8(secondJournal),
+        "  done  1 file in " + Utf8(folder),
+        "    journal: " + Utf8(firstJournal),
+    };
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < history.standardOutput.size();) {
+        const std::size_t end = history.standardOutput.find('\n', start);
+        lines.push_back(history.standardOutput.substr(start, end - start));
+        start = end == std::string::npos ? history.standardOutput.size() : end + 1;
     }
+    ASSERT_EQ(lines.size(), expected.size()) << history.standardOutput;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // A batch's line starts with when it began: "YYYY-MM-DD HH:MM:SS".
+        const std::string tail = i % 2 == 0 && lines[i].size() > 19 ? lines[i].substr(19) : lines[i];
+        EXPECT_EQ(tail, expected[i]) << history.standardOutput;
+    }
+    EXPECT_EQ(Run(L"--recover").exitCode, 0u);
+    EXPECT_EQ(ReadFileBytes(At(L"Cut\\third.txt")), "3");
+}
+
+TEST_F(JournalFrontTest, ARecoveryNamesTheOtherBatchCutShortAndNothingToRecoverIsNoError)
+{
+    const DefaultJournalsCleared cleared;
+    Make(L"One\\a.txt", "a");
+    Make(L"Two\\b.txt", "b");
+    const std::wstring older =
+        PlantCutShortBatch(L"2999-01-01 00.00.00.000.journal", At(L"One\\a.txt"), At(L"One\\qms0001.tmp"));
+    const std::wstring newer =
+        PlantCutShortBatch(L"2999-01-02 00.00.00.000.journal", At(L"Two\\b.txt"), At(L"Two\\qms0002.tmp"));
+
+    const ProcessRun first = Run(L"--recover");
+    EXPECT_EQ(first.exitCode, 0u) << first.standardOutput << first.standardError;
+    EXPECT_EQ(ReadFileBytes(At(L"Two\\b.txt")), "b");
+    EXPECT_EQ(ReadFileBytes(At(L"One\\qms0001.tmp")), "a");
+    EXPECT_EQ(first.standardError, "QuillmossRename: recovering the batch of the journal " + Utf8(newer) +
+                                       "\nQuillmossRename: another batch never finished, and some of its files may "
+                                       "still be under temporary names (journal " +
+                                       Utf8(older) + "); to put them back, run: QuillmossRename --recover \"" +
+                                       Utf8(older) + "\"\n");
+
+    const ProcessRun second = Run(L"--recover");
+    EXPECT_EQ(second.exitCode, 0u);
+    EXPECT_EQ(ReadFileBytes(At(L"One\\a.txt")), "a");
+    EXPECT_EQ(second.standardError.find("another batch"), std::string::npos) << second.standardError;
+
+    const ProcessRun none = Run(L"--recover");
+    EXPECT_EQ(none.exitCode, 0u) << none.standardError;
+    EXPECT_EQ(none.standardOutput, "nothing to recover: no batch of yours was cut short; its journals are kept in " +
+                                       Utf8(DefaultJournalFolder()) + "\n");
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 
 #include "platform/UniqueHandle.h"
 #include "bulkrename/RenameFront.h"
+#include "rename/PathSpelling.h"
+#include "rename/journal/JournalFormat.h"
 #include "support/TestProcess.h"
+#include "tests/bulkrename/JournalProgram.h"
 #include "tests/rename/RenameFixture.h"
 
 namespace {
@@ -158,10 +161,40 @@ TEST_F(RenameFrontTest, ListFilesAreUtf8WithBlankLinesSkipped)
     ASSERT_TRUE(ReadPathListFile(list, paths, problem));
     EXPECT_EQ(paths, (PathList{L"C:\\a.txt", L"C:\\caf\u00e9 \u20ac.txt", L"C:\\last"}));
 
-    WriteFileBytes(list, "C:\\bad \xC3(.txt\n");
+    // Marked as UTF-8, bytes that are not are an error that names their line.
+    WriteFileBytes(list, "\xEF\xBB\xBF" "C:\\good.txt\r\nC:\\bad \xC3(.txt\n");
     paths.clear();
     EXPECT_FALSE(ReadPathListFile(list, paths, problem));
-    EXPECT_NE(problem.find(L"not UTF-8"), std::wstring::npos);
+    EXPECT_EQ(problem, L"the list " + list + L" is not text: line 2 is not UTF-8");
+}
+
+TEST_F(RenameFrontTest, ListsAsPeopleMakeThem)
+{
+    // Explorer's "Copy as path" quotes every line.
+    const std::wstring list = At(L"list.txt");
+    const std::wstring cafe = Make(L"caf\u00e9 \u00fc.txt");
+    WriteFileBytes(list, ToUtf8(L"\"" + cafe + L"\"\r\n  \"C:\\x y.txt\"  \r\n\"\"\r\n"));
+    PathList paths;
+    std::wstring problem;
+    ASSERT_TRUE(ReadPathListFile(list, paths, problem)) << ToUtf8(problem);
+    EXPECT_EQ(paths, (PathList{cafe, L"C:\\x y.txt"}));
+
+    // Without a byte-order mark and not UTF-8: written in a code page of the system's, "dir >" the
+    // console's (OEM) one, an editor's "ANSI" the other. Either reads back as the file it names.
+    for (const UINT codePage : {GetOEMCP(), GetACP()}) {
+        BOOL lossy = FALSE;
+        std::string bytes(cafe.size() * 4 + 2, '\0');
+        const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, cafe.c_str(), static_cast<int>(cafe.size()),
+                                               bytes.data(), static_cast<int>(bytes.size()), nullptr, &lossy);
+        if (length <= 0 || lossy) {
+            continue;
+        }
+        bytes.resize(static_cast<std::size_t>(length));
+        WriteFileBytes(list, bytes + "\r\n");
+        paths.clear();
+        ASSERT_TRUE(ReadPathListFile(list, paths, problem)) << ToUtf8(problem) << " code page " << codePage;
+        EXPECT_EQ(paths, PathList{cafe}) << "code page " << codePage;
+    }
 }
 
 TEST_F(RenameFrontTest, ListFilesInUtf16NeedTheirByteOrderMark)
@@ -198,8 +231,17 @@ TEST_F(RenameFrontTest, RenamesAndReportsTheOutcome)
     const std::wstring b = Make(L"second");
     const ProcessRun run = RunFront(Quoted(a) + L" " + Quoted(At(L"missing")) + L" " + Quoted(b));
     EXPECT_EQ(run.exitCode, 3u);
-    EXPECT_EQ(run.standardError,
-              "status=3 SomeFilesFailed operation=12 succeeded=2 failed=1 message=\"1 files failed to rename.\"\r\n");
+    // The journal it wrote, and the command that undoes the batch, before the summary.
+    const std::string prefix = "QuillmossRename: journal ";
+    const std::size_t pathEnd = run.standardError.find("; ");
+    ASSERT_EQ(run.standardError.rfind(prefix, 0), 0u) << run.standardError;
+    ASSERT_NE(pathEnd, std::string::npos) << run.standardError;
+    const std::string journal = run.standardError.substr(prefix.size(), pathEnd - prefix.size());
+    EXPECT_EQ(run.standardError, prefix + journal + "; to undo this batch, run: QuillmossRename --undo \"" + journal +
+                                     "\"\r\nstatus=3 SomeFilesFailed operation=12 succeeded=2 failed=1 message=\"1 files "
+                                     "failed to rename.\"\r\n");
+    EXPECT_EQ(FolderOf(FromUtf8(journal)), DefaultJournalFolder());
+    EXPECT_EQ(ReadFileBytes(FromUtf8(journal)).rfind("Quillmoss rename journal\t1\n", 0), 0u);
     EXPECT_NE(run.standardOutput.find("1. File doesn't exist: " + ToUtf8(At(L"missing")) + "\r\n"), std::string::npos);
     EXPECT_EQ(ListFolder(folder), (std::vector<std::wstring>{L"A.txt", L"B"}));
 }
@@ -211,7 +253,7 @@ TEST_F(RenameFrontTest, ReadsThePathsFromAList)
     WriteFileBytes(At(L"paths.lst"), ToUtf8(At(L"\u00e9t\u00e9.Txt") + L"\r\n\r\n" + At(L"two") + L"\r\n"));
     const ProcessRun run = RunFront(L"--list " + Quoted(At(L"paths.lst")));
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(run.standardError, "status=0 Succeeded operation=12 succeeded=2 failed=0 message=\"\"\r\n");
+    EXPECT_EQ(LastLine(run.standardError), "status=0 Succeeded operation=12 succeeded=2 failed=0 message=\"\"\r");
     EXPECT_EQ(ListFolder(folder), (std::vector<std::wstring>{L"A.txt", L"B", L"paths.lst"}));
 }
 
@@ -334,7 +376,7 @@ TEST_F(RenameFrontTest, AFileSpelledWithASlashFollowsItsFolder)
     Make(L"X\\f.txt");
     const ProcessRun run = RunFront(Quoted(At(L"X/f.txt")) + L" " + Quoted(At(L"X")));
     EXPECT_EQ(run.exitCode, 0u) << run.standardError;
-    EXPECT_EQ(run.standardError, "status=0 Succeeded operation=12 succeeded=2 failed=0 message=\"\"\r\n");
+    EXPECT_EQ(LastLine(run.standardError), "status=0 Succeeded operation=12 succeeded=2 failed=0 message=\"\"\r");
     EXPECT_EQ(run.standardOutput.find("File left under a temporary name"), std::string::npos);
     EXPECT_EQ(ListFolder(folder), std::vector<std::wstring>{L"B"});
     EXPECT_EQ(ReadFileBytes(At(L"B\\A.txt")), "X\\f.txt");

@@ -592,7 +592,9 @@ private:
             errors = run.standardError;
             exitCode = run.exitCode;
             CheckBytes(run.standardOutput);
-            ParseSummary(run.standardError);
+            // The summary is the last line: the one before it names the journal.
+            const std::size_t previousEnd = errors.size() < 2 ? std::string::npos : errors.rfind('\n', errors.size() - 2);
+            ParseSummary(previousEnd == std::string::npos ? errors : errors.substr(previousEnd + 1));
             EXPECT_EQ(run.exitCode, static_cast<DWORD>(result.statusCode));
         } else {
             // Most batches run as people get them, with a journal; it must change nothing the

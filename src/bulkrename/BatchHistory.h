@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The batches of one journal folder as a person asks about them: which is the newest, whether
+// it was undone, cut short or recovered, and what each one renamed.
+struct BatchRecord {
+    enum class State { Done, Undone, CutShort, Recovered, Running };
+    std::wstring journal;
+    State state = State::Done;
+    // For an undo: the journal of the batch it undid.
+    std::wstring undoes;
+    // For a batch that was undone: the journal of the undo.
+    std::wstring undoneBy;
+};
+
+// Every journal of `folder`, oldest first (their names are the times they were made); files that
+// are no journal are left out. Reads only each journal's first and last records.
+std::vector<BatchRecord> BatchesIn(const std::wstring& folder);
+
+// "done", "undone", "cut short", "recovered", "running".
+const char* StateName(BatchRecord::State state);
+
+// The newest batch of renames before position `before` of `batches` (an undo is no such batch);
+// -1 when there is none.
+int BatchBefore(const std::vector<BatchRecord>& batches, std::size_t before);
+
+// On standard output, newest first, two lines a batch: when it began, its state, what it renamed
+// (files and folders), then its journal. Returns the number of batches listed.
+std::size_t WriteHistory(const std::vector<BatchRecord>& batches);

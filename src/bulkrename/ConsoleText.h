@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <streambuf>
+#include <string>
+
+// Text for the person at the console. A console shows UTF-8 bytes in its own code page, garbling
+// every name that is not ASCII, and the runtime writes to it one character at a time, which made
+// a batch four times slower through a console than redirected: on a console, text goes as wide
+// text through WriteConsoleW, in whole pieces. Redirected, the bytes are written as they are.
+
+// Whether standard output / standard error is a console.
+bool StandardOutputIsConsole();
+bool StandardErrorIsConsole();
+
+// Writes UTF-8 `text` to standard error (clearing any progress line first).
+void WriteError(const std::string& text);
+// printf-style, then WriteError.
+void ErrorPrintf(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// On a console standard error: shows `line` in place of the progress line shown before (an empty
+// line clears it). Elsewhere nothing.
+void ShowProgressLine(const std::wstring& line);
+
+// While it lives and standard output is a console, the diagnostic stream's UTF-8 lines reach the
+// console as wide text, gathered into pieces (written at the latest a tenth of a second after the
+// line before, and whenever Drain is called). Elsewhere it changes nothing.
+class ConsoleOutput {
+public:
+    ConsoleOutput();
+    ~ConsoleOutput();
+    ConsoleOutput(const ConsoleOutput&) = delete;
+    ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+    // Writes whatever is gathered.
+    static void Drain();
+
+private:
+    std::unique_ptr<class ConsoleBuffer> buffer;
+    std::wstreambuf* previous = nullptr;
+};

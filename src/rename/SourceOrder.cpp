@@ -1,0 +1,50 @@
+#include "rename/SourceOrder.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+
+#include "rename/PathSpelling.h"
+
+std::vector<std::size_t> ContentsFirstOrder(const std::vector<std::wstring>& sources)
+{
+    std::vector<std::wstring> folded;
+    folded.reserve(sources.size());
+    for (const std::wstring& source : sources) {
+        folded.push_back(CaseFolded(source));
+    }
+    // The first position of each path; the folders above a path are found as its prefixes.
+    std::unordered_map<std::wstring_view, std::size_t> positions;
+    positions.reserve(folded.size());
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        positions.emplace(folded[i], i);
+    }
+    // Each source goes where the last of itself and everything listed inside it stands: a folder
+    // waits for its contents, a source no listed folder holds keeps its place.
+    std::vector<std::size_t> goesAt(sources.size());
+    std::iota(goesAt.begin(), goesAt.end(), std::size_t{0});
+    bool reordered = false;
+    for (std::size_t j = 0; j < folded.size(); ++j) {
+        const std::wstring_view path = folded[j];
+        for (std::size_t cut = path.rfind(L'\\'); cut != std::wstring_view::npos && cut > 0;
+             cut = path.rfind(L'\\', cut - 1)) {
+            const auto folder = positions.find(path.substr(0, cut));
+            if (folder != positions.end() && folder->second != j) {
+                reordered = reordered || folder->second < j;
+                goesAt[folder->second] = std::max(goesAt[folder->second], j);
+            }
+        }
+    }
+    if (!reordered) {
+        return {};
+    }
+    // A folder and what it holds wait for the same last source: the deeper goes first.
+    const auto depth = [&folded](std::size_t i) { return std::count(folded[i].begin(), folded[i].end(), L'\\'); };
+    std::vector<std::size_t> order(sources.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return goesAt[a] != goesAt[b] ? goesAt[a] < goesAt[b] : depth(a) > depth(b);
+    });
+    return order;
+}

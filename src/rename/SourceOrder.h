@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A folder moved aside takes its contents along, so a source listed after a folder that holds it
+// would no longer be where it was given ("dir /s" lists a folder before its contents). Phase 1
+// therefore takes whatever lies inside a source before that source, keeping the order as given
+// everywhere else; the letters still follow the order as given.
+//
+// The order to take `sources` (one spelling each) in, as positions in it; empty when that is the
+// order as given, as it is for every list that names no folder before something inside it.
+std::vector<std::size_t> ContentsFirstOrder(const std::vector<std::wstring>& sources);
