@@ -9,12 +9,12 @@
 #include "rename/PathList.h"
 
 // What the alphabetical rename of a batch would do, found without touching anything: the same
-// rules, in the same order, as the run (one spelling per path, the open-file probe, sources gone
-// with a folder moved before them, the letters, new paths no rename can reach, paths taken by
-// something outside the batch or by a folder holding files of it, folders whose contents would
-// grow past the shell's limit). What it cannot know: a step the system refuses on the day (a file
-// opened after the probe, a full disk, a recycle that fails), and, inside a folder of the batch,
-// how long the temporary name the system will pick is; it assumes the longest.
+// rules, in the same order, as the run (one spelling per path, the open-file probe, what a source
+// holds moved aside before it, sources listed twice, the letters, new paths no rename can reach,
+// paths taken by something outside the batch or by a folder holding files of it, folders whose
+// contents would grow past the shell's limit). What it cannot know: a step the system refuses on
+// the day (a file opened after the probe, a full disk, a recycle that fails), and, inside a folder
+// of the batch, how long the temporary name the system will pick is; it assumes the longest.
 struct RenamePrediction {
     enum class Fate { Renamed, Missing, Refused };
     struct File {

@@ -39,6 +39,13 @@ std::vector<std::size_t> ContentsFirstOrder(const std::vector<std::wstring>& sou
     if (!reordered) {
         return {};
     }
+    // A path listed again goes after its first listing, which alone can find it where it is.
+    for (std::size_t j = 0; j < folded.size(); ++j) {
+        const std::size_t first = positions.find(folded[j])->second;
+        if (first != j) {
+            goesAt[j] = std::max(goesAt[j], goesAt[first]);
+        }
+    }
     // A folder and what it holds wait for the same last source: the deeper goes first.
     const auto depth = [&folded](std::size_t i) { return std::count(folded[i].begin(), folded[i].end(), L'\\'); };
     std::vector<std::size_t> order(sources.size());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/UniqueHandle.h"
+#include "bulkrename/OptionSpelling.h"
 #include "bulkrename/RenameFront.h"
 #include "rename/PathSpelling.h"
 #include "rename/journal/JournalFormat.h"
@@ -70,7 +71,59 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{{L"--recover", L"--no-journal"}, Action::BadUsage, {}},
                       ParseCase{{L"--journal", L"C:\\j.journal", L"--no-journal", L"C:\\a.txt"}, Action::BadUsage, {}},
                       ParseCase{{L"C:\\a.txt", L"--journal"}, Action::BadUsage, {}},
-                      ParseCase{{L"--journal", L"C:\\j.journal", L"C:\\a.txt"}, Action::Rename, {L"C:\\a.txt"}}));
+                      ParseCase{{L"--journal", L"C:\\j.journal", L"C:\\a.txt"}, Action::Rename, {L"C:\\a.txt"}},
+                      // What looks like an option and is none of ours refuses the command line.
+                      ParseCase{{L"/dry-run", L"C:\\a.txt"}, Action::BadUsage, {}},
+                      ParseCase{{L"C:\\a.txt", L"-dry-run"}, Action::BadUsage, {}},
+                      ParseCase{{L"/n", L"C:\\a.txt"}, Action::BadUsage, {}},
+                      ParseCase{{L"-n", L"C:\\a.txt"}, Action::BadUsage, {}},
+                      ParseCase{{L"C:\\a.txt", L"--dryrun"}, Action::BadUsage, {}},
+                      ParseCase{{L"--verbose", L"C:\\a.txt"}, Action::Rename, {L"C:\\a.txt"}},
+                      ParseCase{{L"--history"}, Action::History, {}},
+                      ParseCase{{L"--history", L"--undo"}, Action::BadUsage, {}},
+                      ParseCase{{L"--recover", L"--verbose"}, Action::BadUsage, {}}));
+
+TEST(UnknownOptionProblem, NamesTheArgumentAndTheNearestOfOurs)
+{
+    const struct {
+        const wchar_t* argument;
+        const wchar_t* problem;
+    } cases[] = {
+        {L"/dry-run", L"unknown option /dry-run (did you mean --dry-run?)"},
+        {L"-dry-run", L"unknown option -dry-run (did you mean --dry-run?)"},
+        {L"--dryrun", L"unknown option --dryrun (did you mean --dry-run?)"},
+        {L"--Dry_Run", L"unknown option --Dry_Run (did you mean --dry-run?)"},
+        {L"/n", L"unknown option /n (did you mean --dry-run?)"},
+        {L"-n", L"unknown option -n (did you mean --dry-run?)"},
+        {L"--undoo", L"unknown option --undoo (did you mean --undo?)"},
+        {L"--histroy", L"unknown option --histroy (did you mean --history?)"},
+        {L"/verbose", L"unknown option /verbose (did you mean --verbose?)"},
+        {L"-x", L"unknown option -x"},
+        {L"--frobnicate", L"unknown option --frobnicate"},
+        {L"---", L"unknown option ---"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnknownOptionProblem(c.argument), c.problem);
+    }
+}
+
+TEST(LooksLikeOption, ASlashWordIsAPathOnlyWhereOneStands)
+{
+    // "/word" is a path where the system finds one (Windows: in the current drive's root; Wine:
+    // in the Unix root, its drive Z:), else an option.
+    std::wstring standing;
+    for (const wchar_t* candidate : {L"/Windows", L"/tmp", L"/Users"}) {
+        if (standing.empty() && GetFileAttributesW(candidate) != INVALID_FILE_ATTRIBUTES) {
+            standing = candidate;
+        }
+    }
+    ASSERT_FALSE(standing.empty());
+    EXPECT_FALSE(LooksLikeOption(standing));
+    EXPECT_TRUE(LooksLikeOption(L"/qm-no-such-folder"));
+    EXPECT_FALSE(LooksLikeOption(L"/qm-no-such-folder/x.txt"));
+    EXPECT_FALSE(LooksLikeOption(L"-"));
+    EXPECT_TRUE(LooksLikeOption(L"-x"));
+}
 
 TEST(ParseRenameRequest, JournalsAreNamedByTheirFullPaths)
 {
@@ -347,6 +400,29 @@ TEST_F(RenameFrontTest, BatchShapesEndWhereTheDryRunSaysWithTheJournalOn)
          "refused: @\\F\\A (a folder holding files of the batch stands at its new path)\n",
          3,
          "F\\\nF\\A=F\\A\nF\\C\\\nF\\C\\B=F\\C\\y\nF\\report=F\\report\n"},
+        // As "dir /b /s" lists them: each folder before what it holds. The letters follow the list;
+        // what a folder holds is renamed where the folder took it.
+        {"a folder before its contents",
+         {L"D\\x.txt", L"D\\E\\y.jpg", L"f.txt"},
+         {L"D", L"D\\E", L"D\\E\\y.jpg", L"D\\x.txt", L"f.txt"},
+         "@\\D -> @\\A\n@\\D\\E -> @\\A\\B\n@\\D\\E\\y.jpg -> @\\A\\B\\C.jpg\n@\\D\\x.txt -> @\\A\\D.txt\n"
+         "@\\f.txt -> @\\E.txt\n",
+         0,
+         "A\\\nA\\B\\\nA\\B\\C.jpg=D\\E\\y.jpg\nA\\D.txt=D\\x.txt\nE.txt=f.txt\n"},
+        // A file inside stands at a new path of the batch: the folder's contents are outside no more.
+        {"a folder before its contents, one of them at a new path",
+         {L"P\\B.txt", L"P\\a.txt"},
+         {L"P", L"P\\a.txt", L"P\\B.txt"},
+         "@\\P -> @\\A\n@\\P\\a.txt -> @\\A\\B.txt\n@\\P\\B.txt -> @\\A\\C.txt\n",
+         0,
+         "A\\\nA\\B.txt=P\\a.txt\nA\\C.txt=P\\B.txt\n"},
+        // Listed twice, a folder's file is renamed once; a file outside the list keeps its name.
+        {"a folder before its contents, a file listed twice",
+         {L"Q\\k.txt", L"Q\\kept.txt"},
+         {L"Q", L"Q\\k.txt", L"Q\\k.txt"},
+         "@\\Q -> @\\A\n@\\Q\\k.txt -> @\\A\\B.txt\nmissing: @\\Q\\k.txt\n",
+         3,
+         "A\\\nA\\B.txt=Q\\k.txt\nA\\kept.txt=Q\\kept.txt\n"},
     };
     for (const auto& c : cases) {
         const std::wstring caseFolder = Make(FromUtf8(c.shape) + L"\\");
@@ -418,6 +494,107 @@ TEST_F(RenameFrontTest, AShortNameForANameTheSystemWouldNotKeepIsRefusedByTheDry
     EXPECT_NE(run.standardError.find("no folder can hold the journal"), std::string::npos) << run.standardError;
     EXPECT_EQ(ReadFileBytes(kept), "kept");
     EXPECT_EQ(ListFolder(At(L"sp ")), std::vector<std::wstring>{L"g.txt"});
+}
+
+TEST_F(RenameFrontTest, AMistypedOptionMovesNothing)
+{
+    const std::wstring a = Make(L"x.txt");
+    const std::wstring b = Make(L"y.txt");
+    for (const std::wstring option : {L"/dry-run", L"-dry-run", L"/n", L"-n", L"--dryrun", L"/verbose"}) {
+        const ProcessRun run = RunFront(option + L" " + Quoted(a) + L" " + Quoted(b));
+        EXPECT_EQ(run.exitCode, 2u) << ToUtf8(option);
+        EXPECT_EQ(run.standardError.substr(0, run.standardError.find('\n')),
+                  "QuillmossRename: " + ToUtf8(UnknownOptionProblem(option)) + "\r")
+            << run.standardError;
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_EQ(ListFolder(folder), (std::vector<std::wstring>{L"x.txt", L"y.txt"})) << ToUtf8(option);
+    }
+}
+
+TEST_F(RenameFrontTest, WildcardsAreExpandedAsWindowsProgramsDo)
+{
+    for (const wchar_t* name : {L"photo 10.jpg", L"photo 2.jpg", L"Photo 1.JPG", L"notes.txt", L"Sub\\in.jpg",
+                                L"long picture.jpeg"}) {
+        Make(name);
+    }
+    const std::wstring hidden = Make(L"hidden.jpg");
+    ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const std::wstring program = ProgramFolder() + L"\\QuillmossRename.exe";
+    const auto dryRun = [&](const std::wstring& arguments) {
+        return RunProcess(program, Quoted(program) + L" --dry-run " + arguments, folder);
+    };
+    // In Explorer's order (numbers by their value), hidden files left out; a pattern may match a
+    // name by its short name, as "*.jpe" matches "long picture.jpeg" (LONG~ABC.JPE).
+    const ProcessRun photos = dryRun(L"*.jpg Sub\\*.jp? *.jpe");
+    EXPECT_EQ(photos.exitCode, 0u) << photos.standardError;
+    EXPECT_EQ(photos.standardOutput, ToUtf8(At(L"Photo 1.JPG")) + " -> " + ToUtf8(At(L"A.jpg")) + "\r\n" +
+                                         ToUtf8(At(L"photo 2.jpg")) + " -> " + ToUtf8(At(L"B.jpg")) + "\r\n" +
+                                         ToUtf8(At(L"photo 10.jpg")) + " -> " + ToUtf8(At(L"C.jpg")) + "\r\n" +
+                                         ToUtf8(At(L"Sub\\in.jpg")) + " -> " + ToUtf8(At(L"Sub\\D.jpg")) + "\r\n" +
+                                         ToUtf8(At(L"long picture.jpeg")) + " -> " + ToUtf8(At(L"E.jpeg")) + "\r\n" +
+                                         "would end: status=0 Succeeded operation=12 succeeded=5 failed=0 message=\"\"\r\n");
+    // Named, a hidden file is renamed like any other.
+    const ProcessRun named = dryRun(L"hidden.jpg");
+    EXPECT_EQ(named.standardOutput.rfind(ToUtf8(hidden) + " -> " + ToUtf8(At(L"A.jpg")) + "\r\n", 0), 0u)
+        << named.standardOutput;
+
+    // A pattern that matches nothing, or a wildcard in a folder's name, is bad usage: nothing moves.
+    const auto before = ListFolder(folder);
+    for (const std::wstring& pattern : {std::wstring(L"*.png"), std::wstring(L"S*\\in.jpg")}) {
+        const ProcessRun refused = RunProcess(program, Quoted(program) + L" notes.txt " + pattern, folder);
+        EXPECT_EQ(refused.exitCode, 2u) << ToUtf8(pattern);
+        EXPECT_EQ(refused.standardError.substr(0, refused.standardError.find('\n')),
+                  "QuillmossRename: " +
+                      (pattern == L"*.png" ? std::string("nothing matches *.png")
+                                           : "wildcards (* and ?) are expanded in the last name of a path only: " +
+                                                 ToUtf8(pattern)) +
+                      "\r");
+    }
+    EXPECT_EQ(ListFolder(folder), before);
+}
+
+TEST_F(RenameFrontTest, VerboseSaysWhereEachFileWentAsTheDryRunSaid)
+{
+    Make(L"D\\x.txt");
+    Make(L"b.txt");
+    const std::wstring arguments = Quoted(At(L"D")) + L" " + Quoted(At(L"D\\x.txt")) + L" " + Quoted(At(L"gone")) +
+                                   L" " + Quoted(At(L"b.txt"));
+    const ProcessRun dryRun = RunFront(L"--dry-run " + arguments);
+    std::string predicted;
+    for (std::size_t start = 0; start < dryRun.standardOutput.size();) {
+        const std::size_t end = dryRun.standardOutput.find('\n', start) + 1;
+        const std::string line = dryRun.standardOutput.substr(start, end - start);
+        if (line.find(" -> ") != std::string::npos) {
+            predicted += line;
+        }
+        start = end;
+    }
+    const ProcessRun run = RunFront(L"--verbose " + arguments);
+    EXPECT_EQ(run.exitCode, 3u);
+    // In the order the files moved: what a folder holds before the folder.
+    const std::size_t contents = predicted.find('\n') + 1;
+    const std::size_t rest = predicted.find('\n', contents) + 1;
+    const std::string moved =
+        predicted.substr(contents, rest - contents) + predicted.substr(0, contents) + predicted.substr(rest);
+    EXPECT_EQ(run.standardError.substr(0, moved.size()), moved) << run.standardError;
+    EXPECT_EQ(CountLines(run.standardError), 5u) << run.standardError;
+    // The engine's own lines stay as they were.
+    EXPECT_EQ(run.standardOutput.find(" -> "), std::string::npos);
+}
+
+TEST_F(RenameFrontTest, AFileOpenElsewhereIsNamed)
+{
+    const std::wstring free = Make(L"free.txt");
+    const std::wstring held = Make(L"held.txt");
+    const UniqueHandle open(
+        CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const ProcessRun run = RunFront(Quoted(free) + L" " + Quoted(held));
+    EXPECT_EQ(run.exitCode, 4u);
+    EXPECT_NE(run.standardError.find("QuillmossRename: " + ToUtf8(held) +
+                                     " is open in another program; nothing was renamed: close it and run this again\r\n"),
+              std::string::npos)
+        << run.standardError;
+    EXPECT_EQ(ListFolder(folder), (std::vector<std::wstring>{L"free.txt", L"held.txt"}));
 }
 
 TEST_F(RenameFrontTest, BadUsageExitsWithTwo)

@@ -84,14 +84,16 @@ TEST_F(AlphabetizeTest, FilesInSeveralFoldersKeepTheirFolders)
 
 TEST_F(AlphabetizeTest, AFileAndTheFolderThatHoldsItAreBothRenamed)
 {
-    // The file moves aside first; its folder then moves aside with it inside, and the file's
-    // recorded paths follow the folder, so it is renamed where it really is.
+    // A file moves aside before the folder that holds it, whether it is listed before or after
+    // it; the folder then moves aside with it inside, and the file's recorded paths follow the
+    // folder, so it is renamed where it really is. The letters follow the list.
     const PathList paths{Make(L"X\\a.txt"), Make(L"X\\"), Make(L"X\\b.txt")};
     const OperationResult result = Alphabetize(paths);
-    ExpectResult(result, SomeFilesFailed, L"1 files failed to rename.", 2, 1);
+    ExpectResult(result, Succeeded, L"", 3, 0);
     EXPECT_EQ(ListFolder(folder), std::vector<std::wstring>{L"B"});
-    EXPECT_EQ(ListFolder(At(L"B")), (std::vector<std::wstring>{L"A.txt", L"b.txt"}));
+    EXPECT_EQ(ListFolder(At(L"B")), (std::vector<std::wstring>{L"A.txt", L"C.txt"}));
     EXPECT_EQ(ReadFileBytes(At(L"B\\A.txt")), "X\\a.txt");
+    EXPECT_EQ(ReadFileBytes(At(L"B\\C.txt")), "X\\b.txt");
 }
 
 TEST_F(AlphabetizeTest, AFolderSpelledWithATrailingDotStillTakesItsFilesAlong)

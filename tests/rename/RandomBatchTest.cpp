@@ -414,7 +414,18 @@ private:
                 chosen.push_back(i);
             }
         }
-        std::shuffle(chosen.begin(), chosen.end(), random);
+        if (Chance(0.3)) {
+            // As "dir /b /s" lists a tree: every folder before what it holds.
+            std::sort(chosen.begin(), chosen.end(), [this](std::size_t a, std::size_t b) {
+                std::wstring first = Canon(items[a].path);
+                std::wstring second = Canon(items[b].path);
+                std::replace(first.begin(), first.end(), L'\\', L'\1');
+                std::replace(second.begin(), second.end(), L'\\', L'\1');
+                return first < second;
+            });
+        } else {
+            std::shuffle(chosen.begin(), chosen.end(), random);
+        }
         for (const std::size_t i : chosen) {
             batchItems.emplace_back(i);
             batch.push_back(Spelled(items[i].path, items[i].folder));
@@ -453,8 +464,10 @@ private:
             Entry entry{item ? items[*item].path : batch[b], batch[b], item, std::nullopt, L""};
             const std::wstring canon = Canon(entry.path);
             bool present = item.has_value();
+            // Listed twice, a path moves once; inside a folder listed before it, it moves before
+            // that folder does.
             for (const std::wstring& moved : movedCanon) {
-                if (canon == moved || IsInside(canon, moved)) {
+                if (canon == moved) {
                     present = false;
                 }
             }

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rename/SourceOrder.h"
+
+namespace {
+
+TEST(ContentsFirstOrder, WhatAFolderHoldsGoesBeforeItAndEverythingElseStaysAsGiven)
+{
+    const struct {
+        const char* shape;
+        std::vector<std::wstring> sources;
+        // Empty: the order as given.
+        std::vector<std::size_t> order;
+    } cases[] = {
+        {"no folder before its contents", {L"C:\\D\\x", L"C:\\D", L"C:\\f"}, {}},
+        {"a folder before a file it holds", {L"C:\\D", L"C:\\D\\x", L"C:\\f"}, {1, 0, 2}},
+        // "dir /s": a folder, its subfolder and their files; the deepest goes first.
+        {"a tree as dir /s lists it",
+         {L"C:\\D", L"C:\\D\\E", L"C:\\D\\E\\y", L"C:\\D\\x", L"C:\\f"},
+         {2, 1, 3, 0, 4}},
+        {"compared without case", {L"C:\\d", L"C:\\D\\X"}, {1, 0}},
+        // A name that only starts like the folder's is not inside it.
+        {"a sibling with a longer name", {L"C:\\D", L"C:\\D2\\x", L"C:\\D x"}, {}},
+        // The first listing of a path is the one that moves; the second comes after it.
+        {"a folder listed twice, its file last", {L"C:\\D", L"C:\\D", L"C:\\D\\x"}, {2, 0, 1}},
+        {"a file listed twice around its folder", {L"C:\\D\\x", L"C:\\D", L"C:\\D\\x"}, {0, 2, 1}},
+        {"sources between a folder and its file keep their places",
+         {L"C:\\D", L"C:\\a", L"C:\\D\\x", L"C:\\b"},
+         {1, 2, 0, 3}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ContentsFirstOrder(c.sources), c.order) << c.shape;
+    }
+}
+
+} // namespace
