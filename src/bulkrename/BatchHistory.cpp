@@ -39,7 +39,8 @@ std::wstring WhenOf(const std::wstring& journal)
     return text;
 }
 
-// "12 files in C:\Photos", "3 files in C:\A and 2 other folders", or why it cannot tell.
+} // namespace
+
 std::wstring WhatItRenamed(const std::wstring& journal)
 {
     JournalContents contents;
@@ -66,14 +67,11 @@ std::wstring WhatItRenamed(const std::wstring& journal)
     return text;
 }
 
-} // namespace
-
 std::vector<BatchRecord> BatchesIn(const std::wstring& folder)
 {
     std::vector<BatchRecord> batches;
-    std::vector<JournalProbe> probes;
     for (std::wstring& journal : JournalsIn(folder)) {
-        JournalProbe probe = ProbeJournal(journal);
+        const JournalProbe probe = ProbeJournal(journal);
         if (probe.state == JournalState::NotAJournal) {
             continue;
         }
@@ -84,15 +82,15 @@ std::vector<BatchRecord> BatchesIn(const std::wstring& folder)
                       : probe.end == endRecovered               ? BatchRecord::State::Recovered
                                                                 : BatchRecord::State::Done;
         (void)UndoneJournalOf(probe.action, batch.undoes);
+        batch.status = probe.end;
+        batch.renamedSome = probe.end == "0" || probe.end == "3";
         batches.push_back(std::move(batch));
-        probes.push_back(std::move(probe));
     }
     // A batch is undone by a finished undo that renamed something back (status 0 or 3) and was
     // not undone in turn: newest first, so that an undo undone later counts for nothing.
     for (std::size_t k = batches.size(); k-- > 0;) {
         BatchRecord& undo = batches[k];
-        const bool undoing = !undo.undoes.empty() && undo.state == BatchRecord::State::Done &&
-                             (probes[k].end == "0" || probes[k].end == "3");
+        const bool undoing = !undo.undoes.empty() && undo.state == BatchRecord::State::Done && undo.renamedSome;
         if (!undoing) {
             continue;
         }

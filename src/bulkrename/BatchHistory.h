@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct BatchRecord {
     std::wstring undoes;
     // For a batch that was undone: the journal of the undo.
     std::wstring undoneBy;
+    // Done: whether it renamed something (it ended with status 0 or 3), and that status.
+    bool renamedSome = false;
+    std::string status;
 };
 
 // Every journal of `folder`, oldest first (their names are the times they were made); files that
@@ -25,6 +29,10 @@ const char* StateName(BatchRecord::State state);
 // The newest batch of renames before position `before` of `batches` (an undo is no such batch);
 // -1 when there is none.
 int BatchBefore(const std::vector<BatchRecord>& batches, std::size_t before);
+
+// "12 files in C:\Photos", "3 files in C:\A and 2 other folders": what the batch of `journal`
+// moved, read from the whole journal.
+std::wstring WhatItRenamed(const std::wstring& journal);
 
 // On standard output, newest first, two lines a batch: when it began, its state, what it renamed
 // (files and folders), then its journal. Returns the number of batches listed.

@@ -262,51 +262,59 @@ std::wstring JournalToUndo()
 {
     const std::wstring folder = DefaultJournalFolder();
     const std::vector<BatchRecord> batches = folder.empty() ? std::vector<BatchRecord>() : BatchesIn(folder);
-    if (batches.empty()) {
+    // Whatever was cut short is put back first, an undo of something included.
+    if (!batches.empty() && batches.back().state == BatchRecord::State::Running) {
+        Problem("a running batch is still writing the journal ", batches.back().journal);
+        return {};
+    }
+    if (!batches.empty() && batches.back().state == BatchRecord::State::CutShort) {
+        const std::string path = Utf8(batches.back().journal);
+        ErrorPrintf("QuillmossRename: the newest batch never finished (journal %s); put its files back with: "
+                    "QuillmossRename --recover \"%s\"\n",
+                    path.c_str(), path.c_str());
+        return {};
+    }
+    // An undo is no batch of its own here: it marks the batch it undid.
+    const int newest = BatchBefore(batches, batches.size());
+    if (newest < 0) {
         Problem("no batch to undo in ", folder);
         return {};
     }
-    const std::size_t newest = batches.size() - 1;
-    const BatchRecord& batch = batches[newest];
+    const BatchRecord& batch = batches[static_cast<std::size_t>(newest)];
     const std::string path = Utf8(batch.journal);
-    if (batch.state == BatchRecord::State::Running) {
-        Problem("a running batch is still writing the journal ", batch.journal);
-        return {};
-    }
-    if (batch.state == BatchRecord::State::CutShort) {
-        ErrorPrintf("QuillmossRename: the newest batch never finished (journal %s); put its files back "
-                                   "with: QuillmossRename --recover \"%s\"\n", path.c_str(), path.c_str());
-        return {};
-    }
-    if (batch.state == BatchRecord::State::Done && batch.undoes.empty()) {
-        return batch.journal;
-    }
-    // Nothing of the newest batch is left to undo: say why, and which batch came before it.
-    std::size_t before = newest;
-    if (batch.state == BatchRecord::State::Recovered) {
-        ErrorPrintf("QuillmossRename: the newest batch was cut short and its files were put back by a "
-                                   "recovery (journal %s)", path.c_str());
-    } else if (batch.state == BatchRecord::State::Undone) {
-        ErrorPrintf("QuillmossRename: the newest batch was undone already (journal %s, undone by %s)",
-                           path.c_str(), Utf8(batch.undoneBy).c_str());
-    } else {
-        // The newest batch is an undo: the batch it undid is undone.
-        ErrorPrintf("QuillmossRename: the newest batch was undone already (journal %s, undone by %s)",
-                           Utf8(batch.undoes).c_str(), path.c_str());
-        for (std::size_t k = 0; k < newest; ++k) {
-            if (SamePath(batches[k].journal, batch.undoes)) {
-                before = k;
-            }
+    switch (batch.state) {
+    case BatchRecord::State::Done:
+        if (batch.renamedSome) {
+            return batch.journal;
         }
+        ErrorPrintf("QuillmossRename: the newest batch renamed nothing (journal %s, status %s)", path.c_str(),
+                    batch.status.c_str());
+        break;
+    case BatchRecord::State::Undone:
+        ErrorPrintf("QuillmossRename: the newest batch was undone already (journal %s, undone by %s)", path.c_str(),
+                    Utf8(batch.undoneBy).c_str());
+        break;
+    case BatchRecord::State::Recovered:
+        ErrorPrintf("QuillmossRename: the newest batch was cut short and its files were put back by a recovery "
+                    "(journal %s)",
+                    path.c_str());
+        break;
+    case BatchRecord::State::CutShort:
+    case BatchRecord::State::Running:
+        ErrorPrintf("QuillmossRename: the newest batch never finished (journal %s); put its files back with: "
+                    "QuillmossRename --recover \"%s\"\n",
+                    path.c_str(), path.c_str());
+        return {};
     }
-    const int previous = BatchBefore(batches, before);
+    // Nothing of the newest batch is left to undo: the one before it is named, to be undone by name.
+    const int previous = BatchBefore(batches, static_cast<std::size_t>(newest));
     if (previous < 0) {
         ErrorPrintf("; no batch came before it\n");
     } else {
-        const std::string earlier = Utf8(batches[static_cast<std::size_t>(previous)].journal);
-        ErrorPrintf("; the batch before it is %s (%s): to undo that one, run: QuillmossRename --undo "
-                                   "\"%s\"\n",
-                           earlier.c_str(), StateName(batches[static_cast<std::size_t>(previous)].state), earlier.c_str());
+        const BatchRecord& earlier = batches[static_cast<std::size_t>(previous)];
+        const std::string earlierPath = Utf8(earlier.journal);
+        ErrorPrintf("; the batch before it is %s (%s): to undo that one, run: QuillmossRename --undo \"%s\"\n",
+                    earlierPath.c_str(), StateName(earlier.state), earlierPath.c_str());
     }
     return {};
 }
@@ -396,7 +404,7 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
     SetOperationResult(result, Succeeded, FilesRename, L"", 0, 0);
     RenameJournal own;
     RunWatcher watcher(ownJournal.none ? nullptr : &own, plan.paths.size(), verbose);
-    std::wstring ownPath;
+    JournalOfRun ofRun;
     if (!plan.paths.empty()) {
         std::wstring problem;
         const std::string action = std::string("undo\t") + JournalText(journalPath);
@@ -410,10 +418,9 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
         restore.Observe(watcher);
         restore.Rename(result);
         if (!ownJournal.none) {
-            own.Finish(result);
+            ofRun = {own.Path(), own.Finish(result)};
         }
         watcher.Finish();
-        ownPath = ownJournal.none ? std::wstring() : own.Path();
     }
     // A file left alone is one the undo did not do.
     if (plan.left > 0 && (result.statusCode == Succeeded || result.statusCode == SomeFilesFailed)) {
@@ -422,7 +429,7 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
         SetOperationResult(result, SomeFilesFailed, FilesRename, message.c_str(), result.succeededCount, failed);
     }
     DiagnosticStream().flush();
-    ReportEndOfRun(result, watcher, verbose, ownPath, "undo", [&plan] { NameOpenFile(plan.paths); });
+    ReportEndOfRun(result, watcher, verbose, ofRun, "undo", [&plan] { NameOpenFile(plan.paths); });
     return result.statusCode;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/UniqueHandle.h"
+#include "rename/PathSpelling.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ std::size_t FirstLineNotUtf8(const std::string& bytes)
 // cmd's "dir > list.txt" writes the console's (OEM) one, an editor's "ANSI" the other. Both decode
 // almost any bytes, so the code page is chosen by which reading names files that exist, on the
 // first lines the readings disagree on; where none tells, the console's, as dir writes it.
-bool DecodeInCodePage(const std::string& bytes, std::vector<std::wstring>& lines)
+bool DecodeInCodePage(const std::string& bytes, std::vector<std::wstring>& lines, std::wstring& ambiguity)
 {
     std::vector<UINT> codePages;
     for (const UINT codePage : {GetConsoleOutputCP(), GetOEMCP(), GetACP()}) {
@@ -117,10 +118,18 @@ bool DecodeInCodePage(const std::string& bytes, std::vector<std::wstring>& lines
             continue;
         }
         ++asked;
+        std::vector<std::size_t> naming;
         for (std::size_t r = 0; r < readings.size(); ++r) {
             if (line < readings[r].size() && GetFileAttributesW(readings[r][line].c_str()) != INVALID_FILE_ATTRIBUTES) {
                 ++found[r];
+                naming.push_back(r);
             }
+        }
+        // Two readings that both name a file leave the choice to chance: the wrong one renames
+        // another file.
+        if (naming.size() > 1) {
+            ambiguity = readings[naming[0]][line] + L"\" or \"" + readings[naming[1]][line];
+            return false;
         }
     }
     std::size_t best = 0;
@@ -164,17 +173,40 @@ bool DecodeListLines(const std::string& bytes, const std::wstring& listFile, std
         return true;
     }
     // A byte-order mark says UTF-8, so bytes that are not are an error, not another code page.
-    if (!utf8Mark && DecodeInCodePage(body, lines)) {
+    std::wstring ambiguity;
+    if (!utf8Mark && DecodeInCodePage(body, lines, ambiguity)) {
         return true;
+    }
+    if (!ambiguity.empty()) {
+        problem = L"the list " + listFile + L" is not UTF-8, and the system's code pages read it as naming different "
+                  L"files that both exist (\"" + ambiguity + L"\"): save it as UTF-8";
+        return false;
     }
     problem = L"the list " + listFile + L" is not text: line " + std::to_wstring(FirstLineNotUtf8(body)) +
               L" is not UTF-8" + (utf8Mark ? L"" : L", nor text in the system's code pages");
     return false;
 }
 
+// The full form of `path` (text work only, nothing is asked of the disk); `path` itself when the
+// system cannot make one.
+std::wstring FullPathOf(const std::wstring& path)
+{
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) {
+        return path;
+    }
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) {
+        return path;
+    }
+    full.resize(written);
+    return full;
+}
+
 } // namespace
 
-bool ReadPathListFile(const std::wstring& listFile, PathList& paths, std::wstring& problem)
+bool ReadPathListFile(const std::wstring& listFile, PathList& paths, std::wstring& problem, bool* namedItself)
 {
     const UniqueHandle file(CreateFileW(listFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -195,8 +227,16 @@ bool ReadPathListFile(const std::wstring& listFile, PathList& paths, std::wstrin
     if (!DecodeListLines(bytes, listFile, lines, problem)) {
         return false;
     }
+    // "dir /b /s > list.txt" makes the list before it lists the folder: the list names itself.
+    const std::wstring listPath = FullPathOf(listFile);
     paths.reserve(paths.size() + lines.size());
     for (std::wstring& line : lines) {
+        if (SamePath(FullPathOf(line), listPath)) {
+            if (namedItself != nullptr) {
+                *namedItself = true;
+            }
+            continue;
+        }
         paths.push_back(std::move(line));
     }
     return true;

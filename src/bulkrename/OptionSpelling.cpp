@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <vector>
 
@@ -40,6 +41,10 @@ std::size_t EditDistance(const std::wstring& a, const std::wstring& b)
     return row[b.size()];
 }
 
+// What an option may start with: a hyphen, or a dash a word processor or a web page made of one
+// (hyphen, non-breaking hyphen, figure dash, en and em dash, horizontal bar, minus signs).
+const wchar_t optionDashes[] = L"-\u2010\u2011\u2012\u2013\u2014\u2015\u2212\uFE63\uFF0D";
+
 } // namespace
 
 bool LooksLikeOption(const std::wstring& argument)
@@ -47,7 +52,7 @@ bool LooksLikeOption(const std::wstring& argument)
     if (argument.size() < 2) {
         return false;
     }
-    if (argument[0] == L'-') {
+    if (std::wcschr(optionDashes, argument[0]) != nullptr) {
         return true;
     }
     // "/n" or "/dry-run", unless a file or folder of that name stands at the root of the drive.
@@ -57,7 +62,7 @@ bool LooksLikeOption(const std::wstring& argument)
 
 std::wstring UnknownOptionProblem(const std::wstring& argument)
 {
-    const std::size_t start = argument.find_first_not_of(L"-/");
+    const std::size_t start = argument.find_first_not_of(std::wstring(optionDashes) + L"/");
     const std::wstring typed = start == std::wstring::npos ? std::wstring() : Folded(argument.substr(start));
     // "-n" and "/n" are what other tools call a dry run.
     std::wstring suggestion = typed == L"n" ? L"dry-run" : L"";

@@ -79,9 +79,16 @@ std::wstring ChosenJournal(const std::wstring& named, bool forUndo)
         return named;
     }
     std::wstring chosen = forUndo ? JournalToUndo() : JournalToRecover();
-    if (!chosen.empty()) {
-        ErrorPrintf("QuillmossRename: %s the batch of the journal %s\n", forUndo ? "undoing" : "recovering",
-                    ConsoleText(chosen).c_str());
+    if (chosen.empty()) {
+        return chosen;
+    }
+    // What an undo takes back is said too: a batch whose journal went elsewhere, or that had none,
+    // is not among those the default folder holds.
+    if (forUndo) {
+        ErrorPrintf("QuillmossRename: undoing the batch of the journal %s (%s)\n", ConsoleText(chosen).c_str(),
+                    ConsoleText(WhatItRenamed(chosen)).c_str());
+    } else {
+        ErrorPrintf("QuillmossRename: recovering the batch of the journal %s\n", ConsoleText(chosen).c_str());
     }
     return chosen;
 }
@@ -187,11 +194,15 @@ RenameRequest ParseRenameRequest(const std::vector<std::wstring>& arguments)
         return request;
     }
     for (const PathArgument& argument : pathArguments) {
-        const bool read = argument.isList              ? ReadPathListFile(argument.text, given, request.problem)
+        bool namedItself = false;
+        const bool read = argument.isList ? ReadPathListFile(argument.text, given, request.problem, &namedItself)
                           : HasWildcards(argument.text) ? ExpandWildcards(argument.text, given, request.problem)
                                                         : (given.push_back(argument.text), true);
         if (!read) {
             return request;
+        }
+        if (namedItself) {
+            request.listsNamingThemselves.push_back(argument.text);
         }
     }
     if (given.empty()) {
@@ -253,6 +264,12 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
     // On a console, every line as wide text (see ConsoleText.h); redirected, the bytes as ever.
     const ConsoleOutput console;
     RenameRequest request = ParseRenameRequest(arguments);
+    if (request.action == RenameRequest::Action::Rename || request.action == RenameRequest::Action::DryRun) {
+        for (const std::wstring& list : request.listsNamingThemselves) {
+            ErrorPrintf("QuillmossRename: the list %s names itself; it is left out of the batch\n",
+                        ConsoleText(list).c_str());
+        }
+    }
     switch (request.action) {
     // A write to the console that fails has nowhere else to be reported; the exit code still says
     // how the run ended.
@@ -262,12 +279,14 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
     case RenameRequest::Action::BadUsage:
         ErrorPrintf("QuillmossRename: %s\n\n%s", ConsoleText(request.problem).c_str(), RenameUsage());
         return badUsageExitCode;
-    case RenameRequest::Action::History:
-        if (WriteHistory(BatchesIn(DefaultJournalFolder())) == 0) {
-            ReportLine(L"no batches in ", DefaultJournalFolder());
+    case RenameRequest::Action::History: {
+        const std::wstring folder = DefaultJournalFolder();
+        if ((folder.empty() ? 0 : WriteHistory(BatchesIn(folder))) == 0) {
+            ReportLine(L"no batches in ", folder.empty() ? std::wstring(L"the journal folder") : folder);
         }
         DiagnosticStream().flush();
         return 0;
+    }
     case RenameRequest::Action::DryRun:
         WriteDryRun(request.paths, PredictRename(request.paths), DiagnosticStream());
         DiagnosticStream().flush();
@@ -319,13 +338,14 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
     RunWatcher watcher(request.ownJournal.none ? nullptr : &journal, request.paths.size(), request.verbose);
     // The list is not needed again: the engine takes it over.
     runner.Alphabetize(result, std::move(request.paths), watcher);
+    JournalOfRun ofRun;
     if (!request.ownJournal.none) {
-        journal.Finish(result);
+        ofRun = {journal.Path(), journal.Finish(result)};
     }
     watcher.Finish();
     DiagnosticStream().flush();
     // The engine took the list over: the open file is looked for again only when one stopped it.
-    ReportEndOfRun(result, watcher, request.verbose, request.ownJournal.none ? std::wstring() : journal.Path(), "batch",
+    ReportEndOfRun(result, watcher, request.verbose, ofRun, "batch",
                    [&arguments] { NameOpenFile(ParseRenameRequest(arguments).paths); });
     return result.statusCode;
 }

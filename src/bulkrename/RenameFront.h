@@ -26,6 +26,8 @@ struct RenameRequest {
     JournalChoice ownJournal;
     // Why the command line was refused, for BadUsage.
     std::wstring problem;
+    // A list that named itself: it is left out of the batch.
+    std::vector<std::wstring> listsNamingThemselves;
 };
 
 // `arguments` are the program's arguments without its own name. The paths come back resolved,

@@ -50,8 +50,8 @@ std::string SummaryLine(const OperationResult& result)
            " message=\"" + message + "\"";
 }
 
-void ReportEndOfRun(const OperationResult& result, const RunWatcher& watcher, bool verbose,
-                    const std::wstring& journalPath, const char* what, const std::function<void()>& nameOpenFile)
+void ReportEndOfRun(const OperationResult& result, const RunWatcher& watcher, bool verbose, const JournalOfRun& journal,
+                    const char* what, const std::function<void()>& nameOpenFile)
 {
     if (verbose) {
         std::string lines;
@@ -63,9 +63,13 @@ void ReportEndOfRun(const OperationResult& result, const RunWatcher& watcher, bo
     if (result.statusCode == FilesOpen) {
         nameOpenFile();
     }
-    if (!journalPath.empty()) {
-        const std::string path = Utf8(journalPath);
-        if (result.succeededCount > 0) {
+    if (!journal.path.empty()) {
+        const std::string path = Utf8(journal.path);
+        if (!journal.finished) {
+            ErrorPrintf("QuillmossRename: journal %s, not written to its end: the %s counts as cut short; to put "
+                        "back what it moved, run: QuillmossRename --recover \"%s\"\n",
+                        path.c_str(), what, path.c_str());
+        } else if (result.succeededCount > 0) {
             ErrorPrintf("QuillmossRename: journal %s; to undo this %s, run: QuillmossRename --undo \"%s\"\n",
                         path.c_str(), what, path.c_str());
         } else {

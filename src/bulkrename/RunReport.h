@@ -23,8 +23,15 @@ std::string SummaryLine(const OperationResult& result);
 // naming it.
 void NameOpenFile(const PathList& paths);
 
+// Where a batch's journal is, and whether it holds the batch's end.
+struct JournalOfRun {
+    std::wstring path;
+    bool finished = false;
+};
+
 // What a rename or an undo tells on standard error once it ended: with --verbose, "OLD -> NEW" for
-// every file it renamed; the open file that stopped it (`nameOpenFile`); its journal and the
-// command that undoes it (`what`: "batch", "undo"); last the summary line.
-void ReportEndOfRun(const OperationResult& result, const RunWatcher& watcher, bool verbose,
-                    const std::wstring& journalPath, const char* what, const std::function<void()>& nameOpenFile);
+// every file it renamed; the open file that stopped it (`nameOpenFile`); its journal (none: empty
+// path) and the command that undoes it (`what`: "batch", "undo"), or recovers it when the journal
+// could not be written to its end; last the summary line.
+void ReportEndOfRun(const OperationResult& result, const RunWatcher& watcher, bool verbose, const JournalOfRun& journal,
+                    const char* what, const std::function<void()>& nameOpenFile);

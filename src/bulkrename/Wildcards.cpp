@@ -10,10 +10,14 @@
 
 namespace {
 
-// Where wildcards may start: past a `\\?\` prefix, whose question mark is none.
+// Where wildcards may start: past a `\\?\` prefix (also written with slashes), whose question
+// mark is none.
 std::size_t WildcardSearchStart(const std::wstring& path)
 {
-    return path.rfind(L"\\\\?\\", 0) == 0 ? 4 : 0;
+    const auto separator = [](wchar_t unit) { return unit == L'\\' || unit == L'/'; };
+    const bool prefixed = path.size() >= 4 && separator(path[0]) && separator(path[1]) && path[2] == L'?' &&
+                          separator(path[3]);
+    return prefixed ? 4 : 0;
 }
 
 } // namespace

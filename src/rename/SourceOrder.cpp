@@ -7,6 +7,20 @@
 
 #include "rename/PathSpelling.h"
 
+namespace {
+
+// Whether `folder` is spelled as the start of `path` is: each path comes in the one spelling of its
+// folders, so a folder spelled otherwise is another one (a Unix file system keeps "d" and "D"
+// apart). Only a drive letter may be written in either case.
+bool SpelledAsStartOf(const std::wstring& folder, const std::wstring& path)
+{
+    const std::size_t drive = folder.size() >= 2 && folder[1] == L':' ? 1 : 0;
+    return path.size() > folder.size() && CaseFolded(folder.substr(0, drive)) == CaseFolded(path.substr(0, drive)) &&
+           path.compare(drive, folder.size() - drive, folder, drive, std::wstring::npos) == 0;
+}
+
+} // namespace
+
 std::vector<std::size_t> ContentsFirstOrder(const std::vector<std::wstring>& sources)
 {
     std::vector<std::wstring> folded;
@@ -30,7 +44,8 @@ std::vector<std::size_t> ContentsFirstOrder(const std::vector<std::wstring>& sou
         for (std::size_t cut = path.rfind(L'\\'); cut != std::wstring_view::npos && cut > 0;
              cut = path.rfind(L'\\', cut - 1)) {
             const auto folder = positions.find(path.substr(0, cut));
-            if (folder != positions.end() && folder->second != j) {
+            if (folder != positions.end() && folder->second != j &&
+                SpelledAsStartOf(sources[folder->second], sources[j])) {
                 reordered = reordered || folder->second < j;
                 goesAt[folder->second] = std::max(goesAt[folder->second], j);
             }

@@ -10,5 +10,6 @@
 // everywhere else; the letters still follow the order as given.
 //
 // The order to take `sources` (one spelling each) in, as positions in it; empty when that is the
-// order as given, as it is for every list that names no folder before something inside it.
+// order as given, as it is for every list that names no folder before something inside it. A
+// folder holds a path when it is spelled as the path's start (a drive letter in either case).
 std::vector<std::size_t> ContentsFirstOrder(const std::vector<std::wstring>& sources);

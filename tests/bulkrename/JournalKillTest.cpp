@@ -24,7 +24,8 @@ namespace {
 
 // A random tree and a batch of it, in the shapes people hand the renamer: names that are other
 // members' new names (A.txt, B, C.TXT… in shuffled order), names without dots, folders inside
-// folders of the batch listed before or after what they hold, a path listed twice, a missing one.
+// folders of the batch listed before or after what they hold (also in the order "dir /s" lists a
+// tree), a path listed twice, a missing one.
 class RandomBatch {
 public:
     RandomBatch(std::mt19937& generator, const std::wstring& root, int seed) : random(generator)
@@ -75,7 +76,16 @@ public:
         if (random() % 8 == 0) {
             sources.push_back(sources[random() % sources.size()]);
         }
-        std::shuffle(sources.begin(), sources.end(), random);
+        if (random() % 3 == 0) {
+            // As "dir /b /s" lists a tree: every folder before what it holds.
+            std::sort(sources.begin(), sources.end(), [](std::wstring a, std::wstring b) {
+                std::replace(a.begin(), a.end(), L'\\', L'\1');
+                std::replace(b.begin(), b.end(), L'\\', L'\1');
+                return CaseFolded(a) < CaseFolded(b);
+            });
+        } else {
+            std::shuffle(sources.begin(), sources.end(), random);
+        }
         // A file outside the batch where one of the first members' new names will be: the batch
         // asks about it.
         if (random() % 3 == 0) {

@@ -869,6 +869,13 @@ TEST_F(JournalFrontTest, AJournalThatCannotBeWrittenToTheEndStopsTheBatchWhichPu
                                   "RenameFileOrFolder Success!\nRenameFileOrFolder Success!\n"
                                   "FilesRenamer::Rename: Unexpected error!\n");
     EXPECT_NE(run.standardError.find("cannot write the journal"), std::string::npos) << run.standardError;
+    // No undo command for a journal without its end: only a recovery reads it.
+    EXPECT_NE(run.standardError.find("QuillmossRename: journal " + Utf8(j1) +
+                                     ", not written to its end: the batch counts as cut short; to put back what it "
+                                     "moved, run: QuillmossRename --recover \"" + Utf8(j1) + "\"\n"),
+              std::string::npos)
+        << run.standardError;
+    EXPECT_EQ(run.standardError.find("--undo"), std::string::npos) << run.standardError;
     auto after = Snapshot(folder);
     after.erase(L"j1.journal");
     EXPECT_EQ(after, before) << Describe(after);
@@ -1018,7 +1025,8 @@ TEST_F(JournalFrontTest, ABareUndoUndoesTheNewestBatchOnlyAndHistoryListsEveryBa
     // The newest batch is undone, and nothing else.
     const ProcessRun undo = Run(L"--undo");
     EXPECT_EQ(undo.exitCode, 0u) << undo.standardOutput << undo.standardError;
-    EXPECT_NE(undo.standardError.find("QuillmossRename: undoing the batch of the journal " + Utf8(secondJournal) + "\n"),
+    EXPECT_NE(undo.standardError.find("QuillmossRename: undoing the batch of the journal " + Utf8(secondJournal) +
+                                      " (1 file in " + Utf8(At(L"Later")) + ")\n"),
               std::string::npos)
         << undo.standardError;
     EXPECT_EQ(ReadFileBytes(At(L"Later\\second.txt")), "2");
@@ -1075,6 +1083,62 @@ TEST_F(JournalFrontTest, ABareUndoUndoesTheNewestBatchOnlyAndHistoryListsEveryBa
     }
     EXPECT_EQ(Run(L"--recover").exitCode, 0u);
     EXPECT_EQ(ReadFileBytes(At(L"Cut\\third.txt")), "3");
+}
+
+TEST_F(JournalFrontTest, ABareUndoTakesTheNewestBatchOfRenamesWhateverUndosCameAfterIt)
+{
+    const DefaultJournalsCleared cleared;
+    Make(L"zero.txt", "0");
+    ASSERT_EQ(Run(L"zero.txt").exitCode, 0u);
+    Make(L"One\\one.txt", "1");
+    ASSERT_EQ(Run(L"One\\one.txt").exitCode, 0u);
+    Make(L"Two\\two.txt", "2");
+    ASSERT_EQ(Run(L"Two\\two.txt").exitCode, 0u);
+    const std::vector<std::wstring> journals = ListFolder(DefaultJournalFolder());
+    ASSERT_EQ(journals.size(), 3u);
+    const std::wstring oneJournal = DefaultJournalFolder() + L"\\" + journals[1];
+    const std::wstring twoJournal = DefaultJournalFolder() + L"\\" + journals[2];
+
+    // An older batch undone by name: the newest batch is still the one a bare undo undoes.
+    ASSERT_EQ(Run(L"--undo " + Quoted(oneJournal)).exitCode, 0u);
+    const ProcessRun undo = Run(L"--undo");
+    EXPECT_EQ(undo.exitCode, 0u) << undo.standardError;
+    EXPECT_NE(undo.standardError.find("undoing the batch of the journal " + Utf8(twoJournal) + " ("), std::string::npos)
+        << undo.standardError;
+    EXPECT_EQ(ReadFileBytes(At(L"Two\\two.txt")), "2");
+    EXPECT_EQ(ReadFileBytes(At(L"One\\one.txt")), "1");
+    EXPECT_EQ(ReadFileBytes(At(L"A.txt")), "0");
+
+    // An undo that a file held open stopped undid nothing: the batch is still there to undo.
+    Make(L"Three\\three.txt", "3");
+    ASSERT_EQ(Run(L"Three\\three.txt").exitCode, 0u);
+    {
+        const UniqueHandle held(CreateFileW(At(L"Three\\A.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_EQ(Run(L"--undo").exitCode, 4u);
+    }
+    EXPECT_EQ(Run(L"--undo").exitCode, 0u);
+    EXPECT_EQ(ReadFileBytes(At(L"Three\\three.txt")), "3");
+
+    // A batch a file held open stopped renamed nothing: nothing to undo, and the batch before it
+    // is named as what it is.
+    Make(L"Four\\four.txt", "4");
+    {
+        const UniqueHandle held(CreateFileW(At(L"Four\\four.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_EQ(Run(L"Four\\four.txt").exitCode, 4u);
+    }
+    const std::vector<std::wstring> now = ListFolder(DefaultJournalFolder());
+    const std::wstring fourJournal = DefaultJournalFolder() + L"\\" + now.back();
+    const std::wstring threeJournal = DefaultJournalFolder() + L"\\" + now[now.size() - 4];
+    const ProcessRun nothing = Run(L"--undo");
+    EXPECT_EQ(nothing.exitCode, 2u);
+    EXPECT_EQ(nothing.standardError, "QuillmossRename: the newest batch renamed nothing (journal " + Utf8(fourJournal) +
+                                         ", status 4); the batch before it is " + Utf8(threeJournal) +
+                                         " (undone): to undo that one, run: QuillmossRename --undo \"" +
+                                         Utf8(threeJournal) + "\"\n");
+    EXPECT_EQ(ReadFileBytes(At(L"Four\\four.txt")), "4");
+    EXPECT_EQ(ReadFileBytes(At(L"A.txt")), "0");
 }
 
 TEST_F(JournalFrontTest, ARecoveryNamesTheOtherBatchCutShortAndNothingToRecoverIsNoError)

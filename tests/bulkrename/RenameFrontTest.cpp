@@ -10,6 +10,7 @@
 #include "platform/UniqueHandle.h"
 #include "bulkrename/OptionSpelling.h"
 #include "bulkrename/RenameFront.h"
+#include "bulkrename/Wildcards.h"
 #include "rename/PathSpelling.h"
 #include "rename/journal/JournalFormat.h"
 #include "support/TestProcess.h"
@@ -98,6 +99,9 @@ TEST(UnknownOptionProblem, NamesTheArgumentAndTheNearestOfOurs)
         {L"--undoo", L"unknown option --undoo (did you mean --undo?)"},
         {L"--histroy", L"unknown option --histroy (did you mean --history?)"},
         {L"/verbose", L"unknown option /verbose (did you mean --verbose?)"},
+        // A dash pasted from a document.
+        {L"\u2013dry-run", L"unknown option \u2013dry-run (did you mean --dry-run?)"},
+        {L"\u2014\u2014undo", L"unknown option \u2014\u2014undo (did you mean --undo?)"},
         {L"-x", L"unknown option -x"},
         {L"--frobnicate", L"unknown option --frobnicate"},
         {L"---", L"unknown option ---"},
@@ -232,6 +236,15 @@ TEST_F(RenameFrontTest, ListsAsPeopleMakeThem)
     ASSERT_TRUE(ReadPathListFile(list, paths, problem)) << ToUtf8(problem);
     EXPECT_EQ(paths, (PathList{cafe, L"C:\\x y.txt"}));
 
+    // "dir /b /s > list.txt" makes the list before it lists the folder: the list names itself and
+    // is left out.
+    WriteFileBytes(list, ToUtf8(cafe + L"\r\n" + list + L"\r\n"));
+    paths.clear();
+    bool namedItself = false;
+    ASSERT_TRUE(ReadPathListFile(list, paths, problem, &namedItself));
+    EXPECT_EQ(paths, PathList{cafe});
+    EXPECT_TRUE(namedItself);
+
     // Without a byte-order mark and not UTF-8: written in a code page of the system's, "dir >" the
     // console's (OEM) one, an editor's "ANSI" the other. Either reads back as the file it names.
     for (const UINT codePage : {GetOEMCP(), GetACP()}) {
@@ -248,6 +261,23 @@ TEST_F(RenameFrontTest, ListsAsPeopleMakeThem)
         ASSERT_TRUE(ReadPathListFile(list, paths, problem)) << ToUtf8(problem) << " code page " << codePage;
         EXPECT_EQ(paths, PathList{cafe}) << "code page " << codePage;
     }
+
+    // Bytes that the two code pages read as two files that both exist are no guess to make.
+    const std::string byte = "\xE9";
+    std::wstring readings[2];
+    for (int k = 0; k < 2; ++k) {
+        wchar_t unit = 0;
+        ASSERT_EQ(MultiByteToWideChar(k == 0 ? GetOEMCP() : GetACP(), 0, byte.data(), 1, &unit, 1), 1);
+        readings[k] = At(std::wstring(1, unit) + L".txt");
+    }
+    ASSERT_NE(readings[0], readings[1]);
+    Make(NameOf(readings[0]));
+    Make(NameOf(readings[1]));
+    WriteFileBytes(list, ToUtf8(folder) + "\\" + byte + ".txt\r\n");
+    paths.clear();
+    EXPECT_FALSE(ReadPathListFile(list, paths, problem));
+    EXPECT_NE(problem.find(L"read it as naming different files that both exist"), std::wstring::npos)
+        << ToUtf8(problem);
 }
 
 TEST_F(RenameFrontTest, ListFilesInUtf16NeedTheirByteOrderMark)
@@ -500,7 +530,8 @@ TEST_F(RenameFrontTest, AMistypedOptionMovesNothing)
 {
     const std::wstring a = Make(L"x.txt");
     const std::wstring b = Make(L"y.txt");
-    for (const std::wstring option : {L"/dry-run", L"-dry-run", L"/n", L"-n", L"--dryrun", L"/verbose"}) {
+    for (const std::wstring option :
+         {L"/dry-run", L"-dry-run", L"/n", L"-n", L"--dryrun", L"/verbose", L"\u2013dry-run", L"\u2212n"}) {
         const ProcessRun run = RunFront(option + L" " + Quoted(a) + L" " + Quoted(b));
         EXPECT_EQ(run.exitCode, 2u) << ToUtf8(option);
         EXPECT_EQ(run.standardError.substr(0, run.standardError.find('\n')),
@@ -551,6 +582,15 @@ TEST_F(RenameFrontTest, WildcardsAreExpandedAsWindowsProgramsDo)
                       "\r");
     }
     EXPECT_EQ(ListFolder(folder), before);
+}
+
+TEST(HasWildcards, AQuestionMarkOfALongPathPrefixIsNone)
+{
+    EXPECT_FALSE(HasWildcards(L"\\\\?\\C:\\x\\a.txt"));
+    EXPECT_FALSE(HasWildcards(L"//?/C:/x/a.txt"));
+    EXPECT_TRUE(HasWildcards(L"//?/C:/x/*.txt"));
+    EXPECT_TRUE(HasWildcards(L"C:\\x\\a?.txt"));
+    EXPECT_FALSE(HasWildcards(L"C:\\x\\a.txt"));
 }
 
 TEST_F(RenameFrontTest, VerboseSaysWhereEachFileWentAsTheDryRunSaid)

@@ -21,7 +21,10 @@ TEST(ContentsFirstOrder, WhatAFolderHoldsGoesBeforeItAndEverythingElseStaysAsGiv
         {"a tree as dir /s lists it",
          {L"C:\\D", L"C:\\D\\E", L"C:\\D\\E\\y", L"C:\\D\\x", L"C:\\f"},
          {2, 1, 3, 0, 4}},
-        {"compared without case", {L"C:\\d", L"C:\\D\\X"}, {1, 0}},
+        // Paths come in one spelling: "d" and "D" are two folders where the file system keeps
+        // them apart; only the drive letter may differ in case.
+        {"a folder of another case", {L"C:\\d", L"C:\\D\\X"}, {}},
+        {"a drive letter of another case", {L"c:\\D", L"C:\\D\\X"}, {1, 0}},
         // A name that only starts like the folder's is not inside it.
         {"a sibling with a longer name", {L"C:\\D", L"C:\\D2\\x", L"C:\\D x"}, {}},
         // The first listing of a path is the one that moves; the second comes after it.

@@ -214,11 +214,9 @@ void RenameJournal::AfterStep(Step step, const std::wstring&, const std::wstring
     }
 }
 
-void RenameJournal::Finish(const OperationResult& result)
+bool RenameJournal::Finish(const OperationResult& result)
 {
-    if (!broken) {
-        Write(std::string(recordEnd) + "\t" + std::to_string(result.statusCode) + "\n", true);
-    }
+    return !broken && Write(std::string(recordEnd) + "\t" + std::to_string(result.statusCode) + "\n", true);
 }
 
 bool RenameJournal::Write(const std::string& record, bool durable)

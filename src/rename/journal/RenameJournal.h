@@ -36,8 +36,9 @@ public:
     bool BeforeStep(Step step, const std::wstring& from, const std::wstring& to) override;
     void AfterStep(Step step, const std::wstring& from, const std::wstring& to, bool done) override;
 
-    // Records the end of the batch with its result.
-    void Finish(const OperationResult& result);
+    // Records the end of the batch with its result; false when the journal could not be written
+    // to its end (a recovery then reads the batch as cut short).
+    bool Finish(const OperationResult& result);
 
     const std::wstring& Path() const { return journalPath; }
 
