@@ -53,23 +53,27 @@ public:
         return true;
     }
 
-    // Whether `path` or a folder holding it was moved aside.
-    bool Covers(const std::wstring& path) const
+    // Whether `path` (listed again) or a folder holding it was moved aside.
+    bool Covers(const std::wstring& path, const std::vector<std::wstring>& resolved) const
     {
         std::size_t source = 0;
-        for (std::wstring at = path; !at.empty(); at = FolderOf(at)) {
-            if (Find(at, source)) {
+        if (Find(path, source)) {
+            return true;
+        }
+        for (std::wstring at = FolderOf(path); !at.empty(); at = FolderOf(at)) {
+            if (Find(at, source) && FolderHolds(resolved[source], path)) {
                 return true;
             }
         }
         return false;
     }
 
-    // The nearest folder of `path` that was moved aside, if any.
-    bool NearestFolder(const std::wstring& path, std::wstring& folder, std::size_t& source) const
+    // The nearest folder holding `path` that was moved aside, if any.
+    bool NearestFolder(const std::wstring& path, const std::vector<std::wstring>& resolved, std::wstring& folder,
+                       std::size_t& source) const
     {
         for (folder = FolderOf(path); !folder.empty(); folder = FolderOf(folder)) {
-            if (Find(folder, source)) {
+            if (Find(folder, source) && FolderHolds(resolved[source], path)) {
                 return true;
             }
         }
@@ -137,7 +141,7 @@ RenamePrediction PredictRename(const PathList& paths)
         std::iota(sourceOrder.begin(), sourceOrder.end(), std::size_t{0});
     }
     for (const std::size_t i : sourceOrder) {
-        if (!PathFileExistsW(resolved[i].c_str()) || moved.Covers(resolved[i])) {
+        if (!PathFileExistsW(resolved[i].c_str()) || moved.Covers(resolved[i], resolved)) {
             ++failures;
             continue;
         }
@@ -226,7 +230,7 @@ RenamePrediction PredictRename(const PathList& paths)
         RenamePrediction::File& file = prediction.files[*it];
         std::wstring folder;
         std::size_t source = 0;
-        if (moved.NearestFolder(resolved[*it], folder, source)) {
+        if (moved.NearestFolder(resolved[*it], resolved, folder, source)) {
             const std::size_t oldLeaf = resolved[*it].rfind(L'\\');
             file.finalPath = prediction.files[source].finalPath +
                              resolved[*it].substr(folder.size(), oldLeaf - folder.size()) + leaves[*it];

@@ -11,5 +11,10 @@
 //
 // The order to take `sources` (one spelling each) in, as positions in it; empty when that is the
 // order as given, as it is for every list that names no folder before something inside it. A
-// folder holds a path when it is spelled as the path's start (a drive letter in either case).
+// folder holds a path when the path starts with the folder as it is stored (its last name as given
+// may differ in case; a file system that keeps "d" and "D" apart holds two folders there).
 std::vector<std::size_t> ContentsFirstOrder(const std::vector<std::wstring>& sources);
+
+// Whether the folder `folder` (a source, its last name as given) holds `path` (whose folders come
+// as they are stored), as above; the disk is asked only when the two differ in case.
+bool FolderHolds(const std::wstring& folder, const std::wstring& path);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rename/SourceOrder.h"
+#include "tests/rename/RenameFixture.h"
 
 namespace {
 
@@ -37,6 +38,16 @@ TEST(ContentsFirstOrder, WhatAFolderHoldsGoesBeforeItAndEverythingElseStaysAsGiv
     for (const auto& c : cases) {
         EXPECT_EQ(ContentsFirstOrder(c.sources), c.order) << c.shape;
     }
+}
+
+using SourceOrderTest = RenameFixture;
+
+TEST_F(SourceOrderTest, AFolderGivenInAnotherCaseHoldsWhatItsStoredNameStartsWith)
+{
+    // The paths inside come with the folder as it is stored, the folder with its name as typed.
+    const std::wstring inside = Make(L"Photos\\x.txt");
+    EXPECT_EQ(ContentsFirstOrder({At(L"PHOTOS"), inside}), (std::vector<std::size_t>{1, 0}));
+    EXPECT_EQ(ContentsFirstOrder({At(L"photos"), inside, At(L"Other")}), (std::vector<std::size_t>{1, 0, 2}));
 }
 
 } // namespace
