@@ -415,7 +415,9 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
             return journalExitCode;
         }
         FilesRenamerRestore restore(nullptr, plan.paths, std::move(plan.names));
-        restore.Observe(watcher);
+        if (watcher.Watching()) {
+            restore.Observe(watcher);
+        }
         restore.Rename(result);
         if (!ownJournal.none) {
             ofRun = {own.Path(), own.Finish(result)};

@@ -103,7 +103,6 @@ void LimitJournalWritesForTests(RenameJournal& journal)
     }
 }
 
-
 } // namespace
 
 RenameRequest ParseRenameRequest(const std::vector<std::wstring>& arguments)
@@ -337,7 +336,11 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
     runner.pathsSpelled = true;
     RunWatcher watcher(request.ownJournal.none ? nullptr : &journal, request.paths.size(), request.verbose);
     // The list is not needed again: the engine takes it over.
-    runner.Alphabetize(result, std::move(request.paths), watcher);
+    if (watcher.Watching()) {
+        runner.Alphabetize(result, std::move(request.paths), watcher);
+    } else {
+        runner.Alphabetize(result, std::move(request.paths));
+    }
     JournalOfRun ofRun;
     if (!request.ownJournal.none) {
         ofRun = {journal.Path(), journal.Finish(result)};

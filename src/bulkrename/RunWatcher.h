@@ -19,6 +19,9 @@ public:
     bool BeforeStep(Step step, const std::wstring& from, const std::wstring& to) override;
     void AfterStep(Step step, const std::wstring& from, const std::wstring& to, bool done) override;
 
+    // Whether there is anything to watch for: a journal, a console to show progress on, or moves
+    // to keep. A batch nobody watches is run without an observer, as it always was.
+    bool Watching() const { return journal != nullptr || progress || keepMoves; }
     // Clears the progress line.
     void Finish();
     // The files the batch renamed: where each was and where it ended, in the order they moved.
