@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "diagnostics/DiagnosticStream.h"
@@ -18,18 +20,38 @@ bool UndoneJournalOf(const std::string& action, std::wstring& undone)
     return action.compare(0, prefix.size(), prefix) == 0 && FromJournalText(action.substr(prefix.size()), undone);
 }
 
-// The local time a journal's batch began, from its name ("2026-12-10 20.31.07.123.journal", UTC);
-// the name itself when it is not such a name.
-std::wstring WhenOf(const std::wstring& journal)
+unsigned long long Ticks(const FILETIME& time)
 {
-    const std::wstring name = NameOf(journal);
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// When the batch of `journal` began: the time its name gives ("2026-12-10 20.31.07.123.journal",
+// UTC), or, for a journal named otherwise (--journal put it here), when it was last written:
+// batches never overlap (one run of a user's at a time), so either orders them.
+unsigned long long BeganAt(const std::wstring& journal)
+{
     SYSTEMTIME utc{};
     unsigned milliseconds = 0;
-    if (swscanf(name.c_str(), L"%4hu-%2hu-%2hu %2hu.%2hu.%2hu.%3u", &utc.wYear, &utc.wMonth, &utc.wDay, &utc.wHour,
-                &utc.wMinute, &utc.wSecond, &milliseconds) != 7) {
-        return name;
+    FILETIME time{};
+    if (swscanf(NameOf(journal).c_str(), L"%4hu-%2hu-%2hu %2hu.%2hu.%2hu.%3u.journal", &utc.wYear, &utc.wMonth,
+                &utc.wDay, &utc.wHour, &utc.wMinute, &utc.wSecond, &milliseconds) == 7) {
+        utc.wMilliseconds = static_cast<WORD>(milliseconds);
+        if (SystemTimeToFileTime(&utc, &time)) {
+            return Ticks(time);
+        }
     }
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExW(journal.c_str(), GetFileExInfoStandard, &data) ? Ticks(data.ftLastWriteTime) : 0;
+}
+
+std::wstring LocalTimeText(unsigned long long ticks)
+{
+    FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utc{};
     SYSTEMTIME local{};
+    if (!FileTimeToSystemTime(&time, &utc)) {
+        return L"(when unknown)";
+    }
     if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
         local = utc;
     }
@@ -39,30 +61,71 @@ std::wstring WhenOf(const std::wstring& journal)
     return text;
 }
 
+// The batch an undo undid, among `batches`: by its path, else by the file itself (the undo may
+// have named it by another spelling); -1 when it is not among them.
+int UndoneBatch(const std::vector<BatchRecord>& batches, const std::wstring& undone, KnownVolumes& volumes,
+                std::map<std::size_t, std::string>& identities)
+{
+    for (std::size_t j = 0; j < batches.size(); ++j) {
+        if (SamePath(batches[j].journal, undone)) {
+            return static_cast<int>(j);
+        }
+    }
+    const std::string identity = FileIdentity(undone, volumes);
+    if (identity.empty()) {
+        return -1;
+    }
+    for (std::size_t j = 0; j < batches.size(); ++j) {
+        auto known = identities.find(j);
+        if (known == identities.end()) {
+            known = identities.emplace(j, FileIdentity(batches[j].journal, volumes)).first;
+        }
+        if (known->second == identity) {
+            return static_cast<int>(j);
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
-std::wstring WhatItRenamed(const std::wstring& journal)
+BatchSummary SummaryOf(const std::wstring& journal)
 {
+    BatchSummary summary;
     JournalContents contents;
     std::wstring problem;
     if (!ReadJournal(journal, contents, problem)) {
-        return L"(cannot read the journal)";
+        return summary;
     }
-    const std::vector<BatchFile> files = ReplayBatch(contents);
+    summary.readable = true;
     std::set<std::wstring> seen;
-    std::wstring first;
-    for (const BatchFile& file : files) {
+    for (const BatchFile& file : ReplayBatch(contents)) {
+        // Exactly: a batch may have changed no more than the case of a name.
+        if (file.finalPath == file.oldPath) {
+            continue;
+        }
+        ++summary.renamed;
         const std::wstring folder = FolderOf(file.oldPath);
-        if (seen.insert(CaseFolded(folder)).second && first.empty()) {
-            first = folder;
+        if (seen.insert(CaseFolded(folder)).second && summary.firstFolder.empty()) {
+            summary.firstFolder = folder;
         }
     }
-    std::wstring text = std::to_wstring(files.size()) + (files.size() == 1 ? L" file" : L" files");
-    if (!first.empty()) {
-        text += L" in " + first;
+    summary.folders = seen.size();
+    return summary;
+}
+
+std::wstring Described(const BatchSummary& summary)
+{
+    if (!summary.readable) {
+        return L"(cannot read the journal)";
     }
-    if (seen.size() > 1) {
-        text += L" and " + std::to_wstring(seen.size() - 1) + (seen.size() == 2 ? L" other folder" : L" other folders");
+    std::wstring text = std::to_wstring(summary.renamed) + (summary.renamed == 1 ? L" file" : L" files");
+    if (!summary.firstFolder.empty()) {
+        text += L" in " + summary.firstFolder;
+    }
+    if (summary.folders > 1) {
+        text += L" and " + std::to_wstring(summary.folders - 1) +
+                (summary.folders == 2 ? L" other folder" : L" other folders");
     }
     return text;
 }
@@ -76,29 +139,32 @@ std::vector<BatchRecord> BatchesIn(const std::wstring& folder)
             continue;
         }
         BatchRecord batch;
+        batch.began = BeganAt(journal);
         batch.journal = std::move(journal);
         batch.state = probe.state == JournalState::InUse        ? BatchRecord::State::Running
                       : probe.state == JournalState::Unfinished ? BatchRecord::State::CutShort
                       : probe.end == endRecovered               ? BatchRecord::State::Recovered
                                                                 : BatchRecord::State::Done;
         (void)UndoneJournalOf(probe.action, batch.undoes);
-        batch.status = probe.end;
-        batch.renamedSome = probe.end == "0" || probe.end == "3";
+        batch.end = probe.end;
         batches.push_back(std::move(batch));
     }
+    std::stable_sort(batches.begin(), batches.end(),
+                     [](const BatchRecord& a, const BatchRecord& b) { return a.began < b.began; });
     // A batch is undone by a finished undo that renamed something back (status 0 or 3) and was
     // not undone in turn: newest first, so that an undo undone later counts for nothing.
+    KnownVolumes volumes;
+    std::map<std::size_t, std::string> identities;
     for (std::size_t k = batches.size(); k-- > 0;) {
-        BatchRecord& undo = batches[k];
-        const bool undoing = !undo.undoes.empty() && undo.state == BatchRecord::State::Done && undo.renamedSome;
-        if (!undoing) {
+        const BatchRecord& undo = batches[k];
+        if (undo.undoes.empty() || undo.state != BatchRecord::State::Done || (undo.end != "0" && undo.end != "3")) {
             continue;
         }
-        for (std::size_t j = 0; j < k; ++j) {
-            if (SamePath(batches[j].journal, undo.undoes) && batches[j].state == BatchRecord::State::Done) {
-                batches[j].state = BatchRecord::State::Undone;
-                batches[j].undoneBy = undo.journal;
-            }
+        const int undone = UndoneBatch(batches, undo.undoes, volumes, identities);
+        if (undone >= 0 && static_cast<std::size_t>(undone) != k &&
+            batches[static_cast<std::size_t>(undone)].state == BatchRecord::State::Done) {
+            batches[static_cast<std::size_t>(undone)].state = BatchRecord::State::Undone;
+            batches[static_cast<std::size_t>(undone)].undoneBy = undo.journal;
         }
     }
     return batches;
@@ -131,7 +197,7 @@ std::size_t WriteHistory(const std::vector<BatchRecord>& batches)
     std::wostream& out = DiagnosticStream();
     for (std::size_t k = batches.size(); k-- > 0;) {
         const BatchRecord& batch = batches[k];
-        std::wstring line = WhenOf(batch.journal) + L"  ";
+        std::wstring line = LocalTimeText(batch.began) + L"  ";
         for (const char* name = StateName(batch.state); *name != '\0'; ++name) {
             line += static_cast<wchar_t>(*name);
         }
@@ -139,7 +205,7 @@ std::size_t WriteHistory(const std::vector<BatchRecord>& batches)
         if (!batch.undoes.empty()) {
             line += L"undo of " + batch.undoes + L": ";
         }
-        line += batch.state == BatchRecord::State::Running ? L"(being written)" : WhatItRenamed(batch.journal);
+        line += batch.state == BatchRecord::State::Running ? L"(being written)" : Described(SummaryOf(batch.journal));
         WriteUtf8(line, true, out);
         WriteUtf8(L"    journal: " + batch.journal, true, out);
     }

@@ -258,7 +258,7 @@ UndoPlan PlanUndo(const JournalContents& journal, bool dryRun)
 
 } // namespace
 
-std::wstring JournalToUndo()
+std::wstring JournalToUndo(std::wstring& what)
 {
     const std::wstring folder = DefaultJournalFolder();
     const std::vector<BatchRecord> batches = folder.empty() ? std::vector<BatchRecord>() : BatchesIn(folder);
@@ -283,13 +283,16 @@ std::wstring JournalToUndo()
     const BatchRecord& batch = batches[static_cast<std::size_t>(newest)];
     const std::string path = Utf8(batch.journal);
     switch (batch.state) {
-    case BatchRecord::State::Done:
-        if (batch.renamedSome) {
+    case BatchRecord::State::Done: {
+        const BatchSummary summary = SummaryOf(batch.journal);
+        if (!summary.readable || summary.renamed > 0) {
+            // A journal that cannot be read is refused by the undo itself, saying why.
+            what = Described(summary);
             return batch.journal;
         }
-        ErrorPrintf("QuillmossRename: the newest batch renamed nothing (journal %s, status %s)", path.c_str(),
-                    batch.status.c_str());
+        ErrorPrintf("QuillmossRename: the newest batch renamed nothing (journal %s)", path.c_str());
         break;
+    }
     case BatchRecord::State::Undone:
         ErrorPrintf("QuillmossRename: the newest batch was undone already (journal %s, undone by %s)", path.c_str(),
                     Utf8(batch.undoneBy).c_str());
@@ -306,16 +309,24 @@ std::wstring JournalToUndo()
                     path.c_str(), path.c_str());
         return {};
     }
-    // Nothing of the newest batch is left to undo: the one before it is named, to be undone by name.
-    const int previous = BatchBefore(batches, static_cast<std::size_t>(newest));
-    if (previous < 0) {
-        ErrorPrintf("; no batch came before it\n");
-    } else {
-        const BatchRecord& earlier = batches[static_cast<std::size_t>(previous)];
-        const std::string earlierPath = Utf8(earlier.journal);
-        ErrorPrintf("; the batch before it is %s (%s): to undo that one, run: QuillmossRename --undo \"%s\"\n",
-                    earlierPath.c_str(), StateName(earlier.state), earlierPath.c_str());
+    // Nothing of the newest batch is left to undo: the newest one before it that has something to
+    // undo is named, to be undone by name.
+    for (int k = BatchBefore(batches, static_cast<std::size_t>(newest)); k >= 0;
+         k = BatchBefore(batches, static_cast<std::size_t>(k))) {
+        const BatchRecord& earlier = batches[static_cast<std::size_t>(k)];
+        if (earlier.state != BatchRecord::State::Done) {
+            continue;
+        }
+        const BatchSummary summary = SummaryOf(earlier.journal);
+        if (summary.renamed > 0) {
+            const std::string earlierPath = Utf8(earlier.journal);
+            ErrorPrintf("; the batch before it with something to undo is %s (%s): to undo that one, run: "
+                        "QuillmossRename --undo \"%s\"\n",
+                        earlierPath.c_str(), Utf8(Described(summary)).c_str(), earlierPath.c_str());
+            return {};
+        }
     }
+    ErrorPrintf("; no batch before it has anything to undo\n");
     return {};
 }
 

@@ -9,12 +9,13 @@ struct JournalChoice {
     std::wstring file;
 };
 
-// The journal a bare --undo undoes: the newest batch of the default folder, never an older one,
-// so that nothing unrelated is undone. Empty, with the reason and the command that helps on
-// standard error, when that batch is not a finished batch of renames still standing: it never
-// finished (undo refuses, naming the recovery), it was undone or recovered already (the journal
-// of the batch before it is named, to be undone by name), or there is none.
-std::wstring JournalToUndo();
+// The journal a bare --undo undoes: the newest batch of renames of the default folder, never an
+// older one, so that nothing unrelated is undone; `what` says what it renamed. Empty, with the
+// reason and the command that helps on standard error, when the newest journal never finished
+// (undo refuses, naming the recovery), or the newest batch was undone or recovered already, or
+// renamed nothing (the newest batch before it with something to undo is named, to be undone by
+// name), or there is none.
+std::wstring JournalToUndo(std::wstring& what);
 
 // The journal a bare --recover recovers: the newest unfinished one no running batch writes; empty
 // when there is none.

@@ -78,7 +78,8 @@ std::wstring ChosenJournal(const std::wstring& named, bool forUndo)
     if (!named.empty()) {
         return named;
     }
-    std::wstring chosen = forUndo ? JournalToUndo() : JournalToRecover();
+    std::wstring what;
+    std::wstring chosen = forUndo ? JournalToUndo(what) : JournalToRecover();
     if (chosen.empty()) {
         return chosen;
     }
@@ -86,7 +87,7 @@ std::wstring ChosenJournal(const std::wstring& named, bool forUndo)
     // is not among those the default folder holds.
     if (forUndo) {
         ErrorPrintf("QuillmossRename: undoing the batch of the journal %s (%s)\n", ConsoleText(chosen).c_str(),
-                    ConsoleText(WhatItRenamed(chosen)).c_str());
+                    ConsoleText(what).c_str());
     } else {
         ErrorPrintf("QuillmossRename: recovering the batch of the journal %s\n", ConsoleText(chosen).c_str());
     }

@@ -69,7 +69,7 @@ void ReportEndOfRun(const OperationResult& result, const RunWatcher& watcher, bo
             ErrorPrintf("QuillmossRename: journal %s, not written to its end: the %s counts as cut short; to put "
                         "back what it moved, run: QuillmossRename --recover \"%s\"\n",
                         path.c_str(), what, path.c_str());
-        } else if (result.succeededCount > 0) {
+        } else if (watcher.AwayFromOldNames() > 0) {
             ErrorPrintf("QuillmossRename: journal %s; to undo this %s, run: QuillmossRename --undo \"%s\"\n",
                         path.c_str(), what, path.c_str());
         } else {

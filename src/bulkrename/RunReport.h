@@ -31,7 +31,7 @@ struct JournalOfRun {
 
 // What a rename or an undo tells on standard error once it ended: with --verbose, "OLD -> NEW" for
 // every file it renamed; the open file that stopped it (`nameOpenFile`); its journal (none: empty
-// path) and the command that undoes it (`what`: "batch", "undo"), or recovers it when the journal
-// could not be written to its end; last the summary line.
+// path) and the command that undoes it (`what`: "batch", "undo") when a file is away from its old
+// name, or recovers it when the journal could not be written to its end; last the summary line.
 void ReportEndOfRun(const OperationResult& result, const RunWatcher& watcher, bool verbose, const JournalOfRun& journal,
                     const char* what, const std::function<void()>& nameOpenFile);

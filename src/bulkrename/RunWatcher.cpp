@@ -68,6 +68,7 @@ void RunWatcher::AfterStep(Step step, const std::wstring& from, const std::wstri
             moves.clear();
         }
     }
+    movedBack += step == Step::MoveBack && done ? 1 : 0;
     if (step == Step::MoveAside && done) {
         ++movedAside;
     } else if (step == Step::Rename || step == Step::MoveBack) {

@@ -26,6 +26,9 @@ public:
     void Finish();
     // The files the batch renamed: where each was and where it ended, in the order they moved.
     std::vector<BatchFile> Renamed() const;
+    // How many files the batch moved from their old names and did not move back: renamed, or left
+    // under a temporary name.
+    std::size_t AwayFromOldNames() const { return movedAside - movedBack; }
 
 private:
     void ShowProgress(bool now);
@@ -36,6 +39,7 @@ private:
     bool progress;
     std::size_t movedAside = 0;
     std::size_t settled = 0;
+    std::size_t movedBack = 0;
     unsigned long long lastShown = 0;
     std::vector<JournalStep> moves;
 };

@@ -1039,8 +1039,9 @@ TEST_F(JournalFrontTest, ABareUndoUndoesTheNewestBatchOnlyAndHistoryListsEveryBa
     EXPECT_EQ(again.exitCode, 2u) << again.standardOutput << again.standardError;
     EXPECT_EQ(again.standardError,
               "QuillmossRename: the newest batch was undone already (journal " + Utf8(secondJournal) + ", undone by " +
-                  Utf8(undoJournal) + "); the batch before it is " + Utf8(firstJournal) +
-                  " (done): to undo that one, run: QuillmossRename --undo \"" + Utf8(firstJournal) + "\"\n");
+                  Utf8(undoJournal) + "); the batch before it with something to undo is " + Utf8(firstJournal) +
+                  " (1 file in " + Utf8(folder) + "): to undo that one, run: QuillmossRename --undo \"" +
+                  Utf8(firstJournal) + "\"\n");
     EXPECT_EQ(ReadFileBytes(At(L"A.txt")), "1");
     EXPECT_EQ(ReadFileBytes(At(L"Later\\second.txt")), "2");
 
@@ -1128,17 +1129,28 @@ TEST_F(JournalFrontTest, ABareUndoTakesTheNewestBatchOfRenamesWhateverUndosCameA
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
         EXPECT_EQ(Run(L"Four\\four.txt").exitCode, 4u);
     }
-    const std::vector<std::wstring> now = ListFolder(DefaultJournalFolder());
-    const std::wstring fourJournal = DefaultJournalFolder() + L"\\" + now.back();
-    const std::wstring threeJournal = DefaultJournalFolder() + L"\\" + now[now.size() - 4];
-    const ProcessRun nothing = Run(L"--undo");
-    EXPECT_EQ(nothing.exitCode, 2u);
-    EXPECT_EQ(nothing.standardError, "QuillmossRename: the newest batch renamed nothing (journal " + Utf8(fourJournal) +
-                                         ", status 4); the batch before it is " + Utf8(threeJournal) +
-                                         " (undone): to undo that one, run: QuillmossRename --undo \"" +
-                                         Utf8(threeJournal) + "\"\n");
+    const std::wstring fourJournal = DefaultJournalFolder() + L"\\" + ListFolder(DefaultJournalFolder()).back();
+    EXPECT_EQ(Run(L"--undo").standardError,
+              "QuillmossRename: the newest batch renamed nothing (journal " + Utf8(fourJournal) +
+                  "); the batch before it with something to undo is " + Utf8(DefaultJournalFolder()) + "\\" +
+                  Utf8(journals[0]) + " (1 file in " + Utf8(folder) + "): to undo that one, run: QuillmossRename "
+                  "--undo \"" + Utf8(DefaultJournalFolder()) + "\\" + Utf8(journals[0]) + "\"\n");
+    // So did a batch whose one file was missing: it ended with status 3.
+    EXPECT_EQ(Run(L"Four\\no such.txt").exitCode, 3u);
+    EXPECT_EQ(Run(L"--undo").exitCode, 2u);
     EXPECT_EQ(ReadFileBytes(At(L"Four\\four.txt")), "4");
     EXPECT_EQ(ReadFileBytes(At(L"A.txt")), "0");
+
+    // A journal named otherwise in the default folder (--journal put it there) is ordered by when
+    // it was written, not by its name: the batch after it is still the newest.
+    Make(L"Five\\five.txt", "5");
+    const std::wstring named = DefaultJournalFolder() + L"\\zzz photos.journal";
+    ASSERT_EQ(Run(L"--journal " + Quoted(named) + L" Five\\five.txt").exitCode, 0u);
+    Make(L"Six\\six.txt", "6");
+    ASSERT_EQ(Run(L"Six\\six.txt").exitCode, 0u);
+    EXPECT_EQ(Run(L"--undo").exitCode, 0u);
+    EXPECT_EQ(ReadFileBytes(At(L"Six\\six.txt")), "6");
+    EXPECT_EQ(ReadFileBytes(At(L"Five\\A.txt")), "5");
 }
 
 TEST_F(JournalFrontTest, ARecoveryNamesTheOtherBatchCutShortAndNothingToRecoverIsNoError)
