@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
@@ -22,7 +21,7 @@ bool IsConsole(DWORD which)
 
 void WriteWide(DWORD which, const std::wstring& text)
 {
-    const HANDLE console = GetStdHandle(which);
+    HANDLE console = GetStdHandle(which);
     for (std::size_t done = 0; done < text.size();) {
         // WriteConsoleW takes a bounded piece at a time on some systems.
         const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 16384));
@@ -144,22 +143,6 @@ void WriteError(const std::string& text)
     ClearProgress();
     std::string bytes = text;
     WriteWide(STD_ERROR_HANDLE, TakeWholeText(bytes));
-}
-
-void ErrorPrintf(const char* format, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
-    va_end(arguments);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) {
-        (void)std::vsnprintf(text.data(), text.size() + 1, format, again);
-    }
-    va_end(again);
-    WriteError(text);
 }
 
 void ShowProgressLine(const std::wstring& line)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -16,11 +18,16 @@ bool StandardErrorIsConsole();
 // Writes UTF-8 `text` to standard error (clearing any progress line first).
 void WriteError(const std::string& text);
 // printf-style, then WriteError.
-void ErrorPrintf(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+template <typename... Arguments>
+void ErrorPrintf(const char* format, Arguments... arguments)
+{
+    const int length = std::snprintf(nullptr, 0, format, arguments...);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) {
+        (void)std::snprintf(text.data(), text.size() + 1, format, arguments...);
+    }
+    WriteError(text);
+}
 
 // On a console standard error: shows `line` in place of the progress line shown before (an empty
 // line clears it). Elsewhere nothing.

@@ -326,7 +326,7 @@ std::wstring JournalToUndo(std::wstring& what)
             return {};
         }
     }
-    ErrorPrintf("; no batch before it has anything to undo\n");
+    WriteError("; no batch before it has anything to undo\n");
     return {};
 }
 

@@ -113,6 +113,7 @@ expected_out=$(printf '%s\r\n' 'DeleteFileOrFolder Success!' 'RenameFileOrFolder
   'FileMachine: FindFirstFile failed for C:\Batch\A.txt' 'FileMachine: FindFirstFile failed for C:\Batch\Ünï.txt' \
   'RenameFileOrFolder Success!' 'RenameFileOrFolder Success!' 'RenameFileOrFolder Success!'; echo x)
 expected_err=$(printf '%s\r\n' \
+  'QuillmossRename: journal C:\batch.journal; to undo this batch, run: QuillmossRename --undo "C:\batch.journal"' \
   'status=3 SomeFilesFailed operation=12 succeeded=3 failed=1 message="1 files failed to rename."'; echo x)
 files() { (cd "$batch" && for f in *; do printf '%s=%s;' "$f" "$(cat "$f")"; done); }
 problems=""
@@ -128,8 +129,11 @@ wine64 "$rename" --undo 'C:\batch.journal' >"$work/undo.out" 2>"$work/undo.err"
 status=$?
 problems=""
 [ "$status" -eq 0 ] || problems+=" exit code $status;"
-[ "$(tr -d '\r' <"$work/undo.err")" = 'status=0 Succeeded operation=12 succeeded=3 failed=0 message=""' ] ||
+# The summary last, after the line naming the undo's own journal and the command that undoes it.
+[ "$(tr -d '\r' <"$work/undo.err" | tail -n 1)" = 'status=0 Succeeded operation=12 succeeded=3 failed=0 message=""' ] ||
   problems+=" summary: $(cat "$work/undo.err");"
+grep -q '^QuillmossRename: journal .*; to undo this undo, run: QuillmossRename --undo "' "$work/undo.err" ||
+  problems+=" no undo command: $(cat "$work/undo.err");"
 [ "$(files)" = "A.txt=was A;B.txt=was B;Ünï.txt=was Ünï;" ] || problems+=" files: $(files);"
 if [ -z "$problems" ]; then ok "Undo: every file back ($((SECONDS - started)) s)"; else fail "Undo:$problems"; fi
 
