@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <set>
@@ -258,6 +260,20 @@ UndoPlan PlanUndo(const JournalContents& journal, bool dryRun)
 
 } // namespace
 
+bool OpenOwnJournal(const JournalChoice& choice, const std::string& action, RenameJournal& journal,
+                    std::wstring& problem)
+{
+    const bool created = choice.file.empty() ? journal.CreateIn(DefaultJournalFolder(), action, problem)
+                                             : journal.Create(choice.file, action, problem);
+    // QM_TEST_JOURNAL_WRITES=N: the journal's writes after the first N fail (see LimitWrites).
+    std::array<wchar_t, 32> value{};
+    const DWORD length = GetEnvironmentVariableW(L"QM_TEST_JOURNAL_WRITES", value.data(), static_cast<DWORD>(value.size()));
+    if (created && length > 0 && length < value.size()) {
+        journal.LimitWrites(static_cast<std::size_t>(std::wcstoull(value.data(), nullptr, 10)));
+    }
+    return created;
+}
+
 std::wstring JournalToUndo(std::wstring& what)
 {
     const std::wstring folder = DefaultJournalFolder();
@@ -419,9 +435,7 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
     if (!plan.paths.empty()) {
         std::wstring problem;
         const std::string action = std::string("undo\t") + JournalText(journalPath);
-        if (!ownJournal.none &&
-            !(ownJournal.file.empty() ? own.CreateIn(DefaultJournalFolder(), action, problem)
-                                      : own.Create(ownJournal.file, action, problem))) {
+        if (!ownJournal.none && !OpenOwnJournal(ownJournal, action, own, problem)) {
             Problem("nothing was renamed: ", problem);
             return journalExitCode;
         }

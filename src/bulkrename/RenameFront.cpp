@@ -94,16 +94,6 @@ std::wstring ChosenJournal(const std::wstring& named, bool forUndo)
     return chosen;
 }
 
-// QM_TEST_JOURNAL_WRITES=N: the journal's writes after the first N fail (see LimitWrites).
-void LimitJournalWritesForTests(RenameJournal& journal)
-{
-    std::array<wchar_t, 32> value{};
-    const DWORD length = GetEnvironmentVariableW(L"QM_TEST_JOURNAL_WRITES", value.data(), static_cast<DWORD>(value.size()));
-    if (length > 0 && length < value.size()) {
-        journal.LimitWrites(static_cast<std::size_t>(std::wcstoull(value.data(), nullptr, 10)));
-    }
-}
-
 } // namespace
 
 RenameRequest ParseRenameRequest(const std::vector<std::wstring>& arguments)
@@ -321,15 +311,11 @@ int RunRenameProgram(const std::vector<std::wstring>& arguments)
     RenameJournal journal;
     if (!request.ownJournal.none) {
         std::wstring problem;
-        const bool created = request.ownJournal.file.empty()
-                                 ? journal.CreateIn(DefaultJournalFolder(), "rename", problem)
-                                 : journal.Create(request.ownJournal.file, "rename", problem);
-        if (!created) {
+        if (!OpenOwnJournal(request.ownJournal, "rename", journal, problem)) {
             ErrorPrintf("QuillmossRename: %s; nothing was renamed (--journal FILE writes it elsewhere)\n",
                         ConsoleText(problem).c_str());
             return journalExitCode;
         }
-        LimitJournalWritesForTests(journal);
     }
 
     OperationResult result;

@@ -889,6 +889,37 @@ TEST_F(JournalFrontTest, AJournalThatCannotBeWrittenToTheEndStopsTheBatchWhichPu
     EXPECT_EQ(after, before) << Describe(after);
 }
 
+TEST_F(JournalFrontTest, AnUndosJournalThatCannotBeWrittenToTheEndNamesItsRecovery)
+{
+    for (const wchar_t* name : {L"a.txt", L"b.txt", L"c.txt"}) {
+        Make(name, ToUtf8(name));
+    }
+    const std::wstring j1 = At(L"j1.journal");
+    ASSERT_EQ(RenameWithJournal(j1, {L"a.txt", L"b.txt", L"c.txt"}).exitCode, 0u);
+    auto renamed = Snapshot(folder);
+    renamed.erase(L"j1.journal");
+
+    // The undo's own journal fills its disk half-way: the undo stops, and says how to recover.
+    const std::wstring u1 = At(L"u1.journal");
+    SetEnvironmentVariableW(L"QM_TEST_JOURNAL_WRITES", L"9");
+    const ProcessRun undo = Run(L"--journal " + Quoted(u1) + L" --undo " + Quoted(j1));
+    SetEnvironmentVariableW(L"QM_TEST_JOURNAL_WRITES", nullptr);
+    EXPECT_NE(undo.standardError.find("cannot write the journal"), std::string::npos) << undo.standardError;
+    EXPECT_NE(undo.standardError.find("QuillmossRename: journal " + Utf8(u1) +
+                                      ", not written to its end: the undo counts as cut short; to put back what it "
+                                      "moved, run: QuillmossRename --recover \"" + Utf8(u1) + "\"\n"),
+              std::string::npos)
+        << undo.standardError;
+
+    // Its recovery leaves every file where the batch left it.
+    const ProcessRun recover = Run(L"--recover " + Quoted(u1));
+    EXPECT_EQ(recover.exitCode, 0u) << recover.standardOutput << recover.standardError;
+    auto after = Snapshot(folder);
+    after.erase(L"j1.journal");
+    after.erase(L"u1.journal");
+    EXPECT_EQ(after, renamed) << Describe(after);
+}
+
 TEST_F(JournalFrontTest, OneRunOfAUsersAtATime)
 {
     Make(L"a.txt", "a");
