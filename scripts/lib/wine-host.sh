@@ -217,3 +217,38 @@ qm_i386_emulation_off() {
     qm_i386_lock=
   fi
 }
+
+# qm_prefix_state PREFIX: "busy" while a program other than Wine's own system processes (the
+# server, the services, the desktop's explorer, rpcss) runs in that prefix, "idle" when only those
+# run, "empty" when none does.
+qm_prefix_state() {
+  local prefix=$1 proc command state=empty
+  for proc in /proc/[0-9]*; do
+    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" || continue
+    command=$(tr '\0' ' ' <"$proc/cmdline" 2>/dev/null)
+    case "${command%% *}" in
+      "") ;;
+      */wineserver | */wineserver64 | *\\services.exe | *\\winedevice.exe | *\\plugplay.exe | *\\svchost.exe | \
+        *\\explorer.exe | *\\rpcss.exe) state=idle ;;
+      *) echo busy; return ;;
+    esac
+  done 2>/dev/null
+  echo "$state"
+}
+
+# qm_end_idle_prefix PREFIX: until it is killed, ends the prefix's Wine server once nothing but
+# Wine's own system processes has run in it for 30 s. A system process started by a test program
+# (the desktop's explorer for its first window, rpcss for COM) inherits the test's output, and now
+# and then outlives the program: ctest then waits for that output to end until its time-out,
+# though the test has long ended.
+qm_end_idle_prefix() {
+  local prefix=$1 idle=0
+  while sleep 5; do
+    if [ "$(qm_prefix_state "$prefix")" != idle ]; then
+      idle=0
+    elif [ $((idle += 5)) -ge 30 ]; then
+      WINEPREFIX=$prefix wineserver -k 2>/dev/null
+      idle=0
+    fi
+  done
+}
