@@ -3,8 +3,6 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
-#include <cwchar>
-
 #include "diagnostics/DiagnosticStream.h"
 
 namespace {
@@ -13,7 +11,7 @@ namespace {
 // closing zero. Returns false, copying nothing, when it does not.
 bool CopyShellPath(wchar_t (&buffer)[shellPathUnits], const wchar_t* path)
 {
-    if (std::wcslen(path) > longestShellPath) {
+    if (!ShellAccepts(path)) {
         return false;
     }
     StrCpyW(buffer, path);

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <string>
+#include <string_view>
 
 #include "files/QuillmossElement.h"
 
@@ -11,6 +12,12 @@
 // that closes the shell's list of paths.
 inline constexpr std::size_t shellPathUnits = MAX_PATH;
 inline constexpr std::size_t longestShellPath = shellPathUnits - 2;
+
+// Whether the shell's buffers hold `path`: a longer one is never handed to the shell.
+inline bool ShellAccepts(std::wstring_view path)
+{
+    return path.size() <= longestShellPath;
+}
 
 // SHFileOperationW flags: FOF_NOCONFIRMMKDIR always, plus FOF_NOCONFIRMATION unless `confirm`,
 // FOF_SILENT | FOF_NOERRORUI when `silent`, FOF_ALLOWUNDO when `allowUndo`.

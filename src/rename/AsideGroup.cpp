@@ -1,8 +1,5 @@
 #include "rename/AsideGroup.h"
 
-#include <windows.h>
-#include <shlwapi.h>
-
 #include <set>
 
 #include "rename/PathSpelling.h"
@@ -22,8 +19,8 @@ bool LiesInOrIs(std::wstring path, const std::set<std::wstring>& keys)
 
 } // namespace
 
-std::size_t GatherAsideGroup(const std::vector<std::wstring>& sources, std::size_t first, std::size_t largest,
-                             std::vector<AsideGroupEntry>& group)
+std::size_t GatherAsideGroup(FileSystem& files, const std::vector<std::wstring>& sources, std::size_t first,
+                             std::size_t largest, std::vector<AsideGroupEntry>& group)
 {
     group.clear();
     std::size_t members = 0;
@@ -33,7 +30,7 @@ std::size_t GatherAsideGroup(const std::vector<std::wstring>& sources, std::size
         if (!memberKeys.empty() && LiesInOrIs(CaseFolded(sources[s]), memberKeys)) {
             break;
         }
-        const bool exists = PathFileExistsW(sources[s].c_str()) != FALSE;
+        const bool exists = files.Exists(sources[s]);
         group.push_back({s, exists});
         if (exists) {
             ++members;

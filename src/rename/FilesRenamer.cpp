@@ -8,11 +8,8 @@
 #include <utility>
 
 #include "diagnostics/DiagnosticStream.h"
-#include "files/DeleteFileOperation.h"
 #include "files/FileMachine.h"
 #include "files/FileOperation.h"
-#include "files/RenameFileOperation.h"
-#include "platform/UniqueHandle.h"
 #include "rename/AsideGroup.h"
 #include "rename/KeptNames.h"
 #include "rename/OverwriteQuestion.h"
@@ -48,16 +45,6 @@ bool CanHoldTemporaryNames(const std::wstring& folder)
     return folder.size() <= MAX_PATH - 14;
 }
 
-bool IsFileLocked(const std::wstring& path)
-{
-    const UniqueHandle file(
-        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.IsValid()) {
-        return false;
-    }
-    return GetLastError() == ERROR_SHARING_VIOLATION;
-}
-
 FilesRenamer::FilesRenamer(HWND owner, const PathList& paths) : QuillmossElement(owner), sources(paths)
 {
 }
@@ -71,17 +58,60 @@ void FilesRenamer::Observe(RenameObserver& stepObserver)
     announcer.Attach(stepObserver);
 }
 
+void FilesRenamer::WorkOn(FileSystem& fileSystem)
+{
+    files = &fileSystem;
+    placeholders.WorkOn(fileSystem);
+}
+
+void FilesRenamer::NoteFate(std::size_t s, BatchOutcome::Fate fate, BatchOutcome::Kept why) const
+{
+    if (outcome == nullptr) {
+        return;
+    }
+    BatchOutcome::Source& source = outcome->sources[givenPositions.empty() ? s : givenPositions[s]];
+    source.fate = fate;
+    if (why != BatchOutcome::Kept::NoReason) {
+        source.why = why;
+    } else if (fate == BatchOutcome::Fate::Kept && source.why == BatchOutcome::Kept::NoReason) {
+        source.why = BatchOutcome::Kept::RenameFailed;
+    }
+}
+
+void FilesRenamer::NoteKept(std::size_t i, BatchOutcome::Kept why) const
+{
+    if (outcome != nullptr) {
+        outcome->sources[GivenPositionOf(i)].why = why;
+    }
+}
+
+void FilesRenamer::NoteStop(std::size_t s, BatchOutcome::Stop why) const
+{
+    if (outcome != nullptr) {
+        outcome->stop = why;
+        outcome->stopSource = givenPositions.empty() ? s : givenPositions[s];
+    }
+}
+
 void FilesRenamer::Rename(OperationResult& result)
 {
     const std::int32_t sourceCount = CountOf(sources);
+    if (outcome != nullptr) {
+        *outcome = {};
+        outcome->sources.resize(sources.size());
+    }
 
     if (!ResolveSources()) {
         ReportUnexpectedError(result);
         return;
     }
+    if (outcome != nullptr) {
+        outcome->paths = resolvedSources;
+    }
 
-    for (const std::wstring& source : resolvedSources) {
-        if (IsFileLocked(source)) {
+    for (std::size_t s = 0; s < resolvedSources.size(); ++s) {
+        if (files->IsOpen(resolvedSources[s])) {
+            NoteStop(s, BatchOutcome::Stop::Open);
             WriteLine(L"FilesRenamer::Rename: Some files are open!");
             SetOperationResult(result, FilesOpen, FilesRename,
                                L"Some of the files are open.\nCan't complete rename operation.", 0, sourceCount);
@@ -149,6 +179,7 @@ bool FilesRenamer::ResolveSources()
         if (sourcesSpelled) {
             resolved = resolver.ResolveSpelled(source);
         } else if (!resolver.Resolve(source, resolved)) {
+            NoteStop(resolvedSources.size(), BatchOutcome::Stop::NoFolderHolds);
             DiagnosticStream() << L"FilesRenamer::Rename: Can't tell which folder holds ";
             WriteUtf8(source, true, DiagnosticStream());
             return false;
@@ -201,7 +232,7 @@ std::int32_t FilesRenamer::RenameToTemporaryNames()
     std::int32_t missing = 0;
     std::vector<AsideGroupEntry> group;
     for (std::size_t s = 0; s < sources.size();) {
-        s = GatherAsideGroup(resolvedSources, s, largest, group);
+        s = GatherAsideGroup(*files, resolvedSources, s, largest, group);
         for (AsideGroupEntry& entry : group) {
             entry.exists = entry.exists && !IsOwnTemporaryName(resolvedSources[entry.source]);
         }
@@ -244,6 +275,7 @@ bool FilesRenamer::MoveGroupAside(const std::vector<AsideGroupEntry>& group, std
     placeholders.Begin(members.size());
     std::size_t made = 0;
     bool recorded = true;
+    BatchOutcome::Stop unmade = BatchOutcome::Stop::MoveAsideFailed;
     for (; made < members.size(); ++made) {
         const std::wstring& folder = steps[made].from;
         recorded = announcer.Announce(RenameObserver::Step::TemporaryName, folder, {});
@@ -251,6 +283,8 @@ bool FilesRenamer::MoveGroupAside(const std::vector<AsideGroupEntry>& group, std
             break;
         }
         if (!CanHoldTemporaryNames(folder) || !placeholders.Make(folder)) {
+            unmade = CanHoldTemporaryNames(folder) ? BatchOutcome::Stop::NoTemporaryName
+                                                   : BatchOutcome::Stop::FolderTooLongForTemporaryNames;
             announcer.Report(RenameObserver::Step::TemporaryName, folder, {}, false);
             break;
         }
@@ -270,6 +304,7 @@ bool FilesRenamer::MoveGroupAside(const std::vector<AsideGroupEntry>& group, std
             continue;
         }
         if (k == made) {
+            NoteStop(entry.source, unmade);
             if (recorded) {
                 WriteLine(L"FilesRenamer::Rename: GetTempFileName failed!");
             }
@@ -293,6 +328,7 @@ bool FilesRenamer::IsOwnTemporaryName(const std::wstring& source) const
 
 void FilesRenamer::ReportMissing(std::size_t s, std::int32_t& missing) const
 {
+    NoteFate(s, BatchOutcome::Fate::Missing);
     DiagnosticStream() << L"1. File doesn't exist: ";
     WriteUtf8(GivenPath(s), true, DiagnosticStream());
     ++missing;
@@ -302,12 +338,18 @@ bool FilesRenamer::MoveOneAside(std::size_t s, std::size_t k, std::int32_t& miss
 {
     const std::wstring& source = resolvedSources[s];
     std::wstring temporaryPath = placeholders.Path(k);
+    // A step the system refuses stops the batch here; the reason a dry run can know is the shell's
+    // limit on paths.
+    const BatchOutcome::Stop refused = ShellAccepts(source) && ShellAccepts(temporaryPath)
+                                           ? BatchOutcome::Stop::MoveAsideFailed
+                                           : BatchOutcome::Stop::PathTooLongForShell;
     if (!announcer.Announce(RenameObserver::Step::MoveAside, source, temporaryPath)) {
+        NoteStop(s, BatchOutcome::Stop::MoveAsideFailed);
         return false;
     }
     // The system created an empty placeholder to reserve the name; the move needs it gone.
-    DeleteFileOperation removePlaceholder(ownerWindow, temporaryPath.c_str(), false, true, false);
-    if (!removePlaceholder.Execute()) {
+    if (!files->ShellDelete(ownerWindow, temporaryPath, false)) {
+        NoteStop(s, refused);
         WriteLine(L"FilesRenamer::Rename: DelenteFileOperation failed!");
         // It must not be left behind (the shell refuses, for one, a name too long for its
         // buffers), and is gone before the step is recorded as failed: a recovery leaves a
@@ -319,6 +361,7 @@ bool FilesRenamer::MoveOneAside(std::size_t s, std::size_t k, std::int32_t& miss
     placeholders.Release(k);
 
     if (!movedFiles.KeepsInReach(source, temporaryPath, longestShellPath)) {
+        NoteFate(s, BatchOutcome::Fate::Kept, BatchOutcome::Kept::PathsInsideTooLong);
         announcer.Report(RenameObserver::Step::MoveAside, source, temporaryPath, false);
         DiagnosticStream() << L"FilesRenamer::Rename: Not moved, paths inside would grow too long: ";
         WriteUtf8(GivenPath(s), true, DiagnosticStream());
@@ -327,10 +370,10 @@ bool FilesRenamer::MoveOneAside(std::size_t s, std::size_t k, std::int32_t& miss
     }
     // Copied before the move: once the file has moved, recording it must not need memory.
     std::wstring oldName = source;
-    RenameFileOperation moveAside(ownerWindow, source.c_str(), temporaryPath.c_str(), false, true);
-    const bool moved = moveAside.Execute();
+    const bool moved = files->ShellRename(ownerWindow, source, temporaryPath);
     announcer.Report(RenameObserver::Step::MoveAside, source, temporaryPath, moved);
     if (!moved) {
+        NoteStop(s, refused);
         WriteLine(L"FilesRenamer::Rename: RenameFileOperation failed!");
         return false;
     }
@@ -347,15 +390,16 @@ bool FilesRenamer::HoldsMovedFiles(const std::wstring& path) const
     return movedFiles.HoldsAny(path);
 }
 
-void FilesRenamer::NoteTakenPath(std::wstring& newPath, std::vector<std::wstring>& takenPaths) const
+void FilesRenamer::NoteTakenPath(std::size_t i, std::wstring& newPath, std::vector<std::wstring>& takenPaths)
 {
     // Every file of the batch has left its old name, so whatever stands here is outside it.
-    if (newPath.empty() || !PathFileExistsW(newPath.c_str())) {
+    if (!files->Exists(newPath)) {
         return;
     }
     // A link there leads to a folder that may hold them; recycling the link may take that along.
     std::wstring target;
-    if (HoldsMovedFiles(newPath) || (LinkTargetOf(newPath, target) && HoldsMovedFiles(target))) {
+    if (HoldsMovedFiles(newPath) || (files->LinkTarget(newPath, target) && HoldsMovedFiles(target))) {
+        NoteKept(i, BatchOutcome::Kept::BatchFolderAtNewPath);
         newPath.clear();
     } else {
         takenPaths.push_back(newPath);
@@ -364,8 +408,8 @@ void FilesRenamer::NoteTakenPath(std::wstring& newPath, std::vector<std::wstring
 
 std::int32_t FilesRenamer::ConfirmOverwrite(const std::vector<std::wstring>& takenPaths, std::int32_t value)
 {
-    const std::int32_t outcome = AskToReplaceTakenPaths(ownerWindow, takenPaths, announcer);
-    return outcome == 0 ? value : outcome;
+    const std::int32_t answered = AskToReplaceTakenPaths(*files, ownerWindow, takenPaths, announcer);
+    return answered == 0 ? value : answered;
 }
 
 void FilesRenamer::KeepOldNamesOutOfReach()
@@ -385,7 +429,9 @@ void FilesRenamer::KeepOldNamesOutOfReach()
             newNames[i].clear();
         }
     }
-    (void)KeepOldNamesFree(newNames, oldNames);
+    for (const std::size_t i : KeepOldNamesFree(newNames, oldNames)) {
+        NoteKept(i, BatchOutcome::Kept::KeptNameAtNewPath);
+    }
 }
 
 const std::wstring& FilesRenamer::TargetOf(std::size_t i) const
@@ -412,10 +458,10 @@ std::int32_t FilesRenamer::RenameToNewNames()
         const std::wstring& target = TargetOf(i);
         bool renamed = false;
         if (runAnnounced && announcer.Announce(RenameObserver::Step::Rename, temporaryNames[i], target)) {
-            RenameFileOperation rename(ownerWindow, temporaryNames[i].c_str(), target.c_str(), false, true);
-            renamed = rename.Execute();
+            renamed = files->ShellRename(ownerWindow, temporaryNames[i], target);
             announcer.Report(RenameObserver::Step::Rename, temporaryNames[i], target, renamed);
         }
+        NoteFate(movedSources[i], renamed ? BatchOutcome::Fate::Renamed : BatchOutcome::Fate::Kept);
         if (renamed) {
             renamedToNewNames[i] = true;
             ++settledCount;
@@ -433,8 +479,7 @@ void FilesRenamer::MoveBack(std::size_t i)
 {
     // A file goes back whether or not the step could be recorded: its old name is where it belongs.
     announcer.Announce(RenameObserver::Step::MoveBack, temporaryNames[i], oldNames[i]);
-    RenameFileOperation moveBack(ownerWindow, temporaryNames[i].c_str(), oldNames[i].c_str(), false, true);
-    const bool movedBack = moveBack.Execute();
+    const bool movedBack = files->ShellRename(ownerWindow, temporaryNames[i], oldNames[i]);
     announcer.Report(RenameObserver::Step::MoveBack, temporaryNames[i], oldNames[i], movedBack);
     if (movedBack) {
         stranded.FollowMovedFolder(temporaryNames[i], oldNames[i]);
@@ -466,8 +511,8 @@ void FilesRenamer::UndoAfterException()
                 announcedFrom = announcer.AnnounceReturns(i, renamedToNewNames);
             }
             announcer.Announce(RenameObserver::Step::Return, newNames[i], temporaryNames[i]);
-            RenameFileOperation undo(ownerWindow, newNames[i].c_str(), temporaryNames[i].c_str(), false, true);
-            announcer.Report(RenameObserver::Step::Return, newNames[i], temporaryNames[i], undo.Execute());
+            announcer.Report(RenameObserver::Step::Return, newNames[i], temporaryNames[i],
+                             files->ShellRename(ownerWindow, newNames[i], temporaryNames[i]));
             renamedToNewNames[i] = false;
         }
     }

@@ -11,9 +11,12 @@
 #include "files/QuillmossElement.h"
 #include "rename/OperationResult.h"
 #include "rename/AsideGroup.h"
+#include "rename/BatchOutcome.h"
+#include "rename/FileSystem.h"
 #include "rename/MovedFiles.h"
 #include "rename/PathList.h"
 #include "rename/PlaceholderFiles.h"
+#include "rename/PlatformFileSystem.h"
 #include "rename/RenameObserver.h"
 #include "rename/StepAnnouncer.h"
 #include "rename/StrandedFiles.h"
@@ -32,6 +35,11 @@ public:
     // Tells the renamer its paths are in the one spelling already (see PathSpelling.h): only
     // their folders are resolved then, not every name again.
     void TakeSpelledSources() { sourcesSpelled = true; }
+    // Takes every step on `fileSystem` instead of the platform: on an overlay of the disk, the
+    // rename is its own dry run. It must outlive the rename.
+    void WorkOn(FileSystem& fileSystem);
+    // Tells `record` what became of each file and what stopped the batch, if anything.
+    void RecordOutcome(BatchOutcome& record) { outcome = &record; }
 
 protected:
     FilesRenamer(HWND owner, const PathList& paths);
@@ -47,10 +55,12 @@ protected:
     // Whether a file of the batch was moved aside inside the folder at `path` (in the spelling of
     // `temporaryNames`): such a folder, standing at a new path, must not go to the recycle bin.
     bool HoldsMovedFiles(const std::wstring& path) const;
-    // For the naming step: when something stands at `newPath`, adds it to `takenPaths`, or, when it
-    // is a folder holding files of the batch (which must not go to the recycle bin with it),
-    // clears `newPath` so that the file keeps its old name.
-    void NoteTakenPath(std::wstring& newPath, std::vector<std::wstring>& takenPaths) const;
+    // For the naming step, for file `i`: when something stands at `newPath`, adds it to
+    // `takenPaths`, or, when it is a folder holding files of the batch (which must not go to the
+    // recycle bin with it), clears `newPath` so that the file keeps its old name.
+    void NoteTakenPath(std::size_t i, std::wstring& newPath, std::vector<std::wstring>& takenPaths);
+    // File `i` (an entry of `oldNames`) has no new path, for `why`.
+    void NoteKept(std::size_t i, BatchOutcome::Kept why) const;
     // Asks once whether `takenPaths` (things outside the batch standing at new paths) may be
     // replaced and sends them to the recycle bin on Yes. Returns `value` when nothing stops the
     // batch, -2 when the user declined, -1 when a recycle failed.
@@ -79,6 +89,12 @@ protected:
 
 private:
     bool sourcesSpelled = false;
+    FileSystem* files = &ThePlatform();
+    BatchOutcome* outcome = nullptr;
+    // What became of source `s` (a position in `sources`), for the record if any; a file that
+    // keeps its name for no reason noted before was refused its rename.
+    void NoteFate(std::size_t s, BatchOutcome::Fate fate, BatchOutcome::Kept why = BatchOutcome::Kept::NoReason) const;
+    void NoteStop(std::size_t s, BatchOutcome::Stop why) const;
     // A file that keeps its old name (it has no path it may take) goes back to it, so no other
     // file may take that name: the new path of such a file is cleared, until none is left.
     void KeepOldNamesOutOfReach();
@@ -135,14 +151,10 @@ private:
     MovedFiles movedFiles{temporaryNames, oldNames};
     StrandedFiles stranded;
     // The placeholders of the group being moved aside, and any that could not be removed yet.
-    PlaceholderFiles placeholders;
+    PlaceholderFiles placeholders{*files};
     // Tells the observer, if any, of every step.
     StepAnnouncer announcer{temporaryNames, newNames, oldNames};
 };
-
-// True when another handle holds the file open (an exclusive open fails with a sharing
-// violation). A missing path or a folder is never reported as open.
-bool IsFileLocked(const std::wstring& path);
 
 // Whether the system can make temporary names in `folder`: it documents folders of up to
 // MAX_PATH - 14 units, and not every implementation checks before writing into its buffer. A

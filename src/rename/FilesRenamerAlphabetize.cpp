@@ -34,8 +34,12 @@ std::int32_t FilesRenamerAlphabetize::ComputeNewNames()
         }
         const std::wstring extension = ExtensionOf(OriginalPathOf(i));
 
-        std::wstring newPath = ReachableNewPath(folder, currentLetter, repeatCount, extension);
-        NoteTakenPath(newPath, takenPaths);
+        BatchOutcome::Kept why = BatchOutcome::Kept::NoReason;
+        std::wstring newPath = ReachableNewPath(folder, currentLetter, repeatCount, extension, why);
+        if (newPath.empty()) {
+            NoteKept(i, why);
+        }
+        NoteTakenPath(i, newPath, takenPaths);
         newNames[i] = std::move(newPath);
         AdvanceLetter();
     }
@@ -53,12 +57,17 @@ void FilesRenamerAlphabetize::AdvanceLetter()
 }
 
 std::wstring ReachableNewPath(const std::wstring& folder, wchar_t letter, std::uint32_t count,
-                              const std::wstring& extension)
+                              const std::wstring& extension, BatchOutcome::Kept& why)
 {
+    if (extension.find(L'\\') != std::wstring::npos) {
+        why = BatchOutcome::Kept::ExtensionInFolderName;
+        return {};
+    }
     // Names grow by a letter every 26 files: a path longer than the shell accepts is never built,
     // or a large batch would hold gigabytes of letters.
     const std::size_t length = folder.size() + 1 + count + (extension.empty() ? 0 : 1 + extension.size());
-    if (length > longestShellPath || extension.find(L'\\') != std::wstring::npos) {
+    if (length > longestShellPath) {
+        why = BatchOutcome::Kept::NewPathTooLong;
         return {};
     }
     std::wstring newPath;

@@ -22,10 +22,11 @@ std::int32_t FilesRenamerRestore::ComputeNewNames()
         // The folder the file is in now: a folder of the batch moved aside before it holds it
         // under its temporary name.
         std::wstring newPath = FolderOf(temporaryNames[i]) + L"\\" + restoredNames[source];
-        if (newPath.size() > longestShellPath) {
+        if (!ShellAccepts(newPath)) {
             newPath.clear();
+            NoteKept(i, BatchOutcome::Kept::NewPathTooLong);
         }
-        NoteTakenPath(newPath, takenPaths);
+        NoteTakenPath(i, newPath, takenPaths);
         newNames.push_back(std::move(newPath));
     }
     return ConfirmOverwrite(takenPaths, 0);

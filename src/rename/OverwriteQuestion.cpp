@@ -1,19 +1,12 @@
 #include "rename/OverwriteQuestion.h"
 
-#include "files/DeleteFileOperation.h"
-
-std::int32_t AskToReplaceTakenPaths(HWND owner, const std::vector<std::wstring>& takenPaths,
+std::int32_t AskToReplaceTakenPaths(FileSystem& files, HWND owner, const std::vector<std::wstring>& takenPaths,
                                     const StepAnnouncer& announcer)
 {
     if (takenPaths.empty()) {
         return 0;
     }
-    const int answer = MessageBoxW(owner,
-                                   L"Some files already exist with some of the destination file names.\n"
-                                   L"Do you want to overwrite?!\n"
-                                   L"(The existing files will be sent to the recycle bin)",
-                                   L"Warning!", MB_ICONWARNING | MB_YESNO);
-    if (answer != IDYES) {
+    if (!files.AskToReplace(owner, takenPaths)) {
         return -2;
     }
     if (announcer.Observed()) {
@@ -30,8 +23,7 @@ std::int32_t AskToReplaceTakenPaths(HWND owner, const std::vector<std::wstring>&
         if (!announcer.Announce(RenameObserver::Step::Recycle, takenPath, {})) {
             return -1;
         }
-        DeleteFileOperation recycle(owner, takenPath.c_str(), false, true, true);
-        const bool recycled = recycle.Execute();
+        const bool recycled = files.ShellDelete(owner, takenPath, true);
         announcer.Report(RenameObserver::Step::Recycle, takenPath, {}, recycled);
         if (!recycled) {
             return -1;

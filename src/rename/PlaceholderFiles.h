@@ -1,11 +1,10 @@
 #pragma once
 
-#include <windows.h>
-
-#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "rename/FileSystem.h"
 
 // The empty files GetTempFileNameW makes to reserve the temporary names of a group: every one
 // not yet released (a file has moved onto its name) is removed when the group ends, so that no
@@ -15,21 +14,28 @@
 // it cannot fail.
 class PlaceholderFiles {
 public:
-    PlaceholderFiles() = default;
+    explicit PlaceholderFiles(FileSystem& fileSystem) : files(&fileSystem) {}
     ~PlaceholderFiles()
     {
         for (std::size_t k = released; k < made; ++k) {
-            DeleteFileW(names[k].data());
+            files->RemoveFile(names[k]);
         }
     }
 
     PlaceholderFiles(const PlaceholderFiles&) = delete;
     PlaceholderFiles& operator=(const PlaceholderFiles&) = delete;
 
+    // Where the placeholders are made from now on; only between groups.
+    void WorkOn(FileSystem& fileSystem) { files = &fileSystem; }
+
     // Starts a group of up to `count` placeholders; the group before must have ended.
     void Begin(std::size_t count)
     {
         names.assign(count, {});
+        // A name the system made is written into room taken here, not into new memory.
+        for (std::wstring& name : names) {
+            name.reserve(MAX_PATH);
+        }
         made = 0;
         released = 0;
     }
@@ -37,14 +43,14 @@ public:
     // Makes the next placeholder in `folder`; false when the system cannot.
     bool Make(const std::wstring& folder)
     {
-        if (made == names.size() || GetTempFileNameW(folder.c_str(), L"qmstmp", 0, names[made].data()) == 0) {
+        if (made == names.size() || !files->MakeTemporaryFile(folder, names[made])) {
             return false;
         }
         ++made;
         return true;
     }
 
-    std::wstring Path(std::size_t k) const { return names[k].data(); }
+    const std::wstring& Path(std::size_t k) const { return names[k]; }
 
     // Placeholder `k`, and every one before it, is no longer to be removed.
     void Release(std::size_t k) { released = k + 1; }
@@ -52,8 +58,8 @@ public:
     // Removes placeholder `k` at once (the shell refused to), and releases it.
     void Remove(std::size_t k)
     {
-        if (DeleteFileW(names[k].data()) == FALSE) {
-            stuck.emplace_back(names[k].data());
+        if (!files->RemoveFile(names[k])) {
+            stuck.push_back(names[k]);
         }
         Release(k);
     }
@@ -62,8 +68,8 @@ public:
     void End()
     {
         for (std::size_t k = released; k < made; ++k) {
-            if (DeleteFileW(names[k].data()) == FALSE) {
-                stuck.emplace_back(names[k].data());
+            if (!files->RemoveFile(names[k])) {
+                stuck.push_back(names[k]);
             }
         }
         released = made;
@@ -76,11 +82,7 @@ public:
     {
         std::vector<std::wstring> still;
         for (const std::wstring& name : stuck) {
-            WIN32_FILE_ATTRIBUTE_DATA data{};
-            const bool found = GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data) != FALSE;
-            const bool empty = found && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-                               data.nFileSizeLow == 0 && data.nFileSizeHigh == 0;
-            if (empty && DeleteFileW(name.c_str()) == FALSE) {
+            if (files->IsEmptyFile(name) && !files->RemoveFile(name)) {
                 still.push_back(name);
             }
         }
@@ -88,7 +90,8 @@ public:
     }
 
 private:
-    std::vector<std::array<wchar_t, MAX_PATH>> names;
+    FileSystem* files;
+    std::vector<std::wstring> names;
     std::size_t made = 0;
     std::size_t released = 0;
     // Placeholders that could not be removed when their group ended.

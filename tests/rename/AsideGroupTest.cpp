@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rename/AsideGroup.h"
+#include "rename/PlatformFileSystem.h"
 #include "tests/rename/RenameFixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ std::vector<std::vector<int>> GroupsOf(const std::vector<std::wstring>& sources,
     std::vector<std::vector<int>> groups;
     std::vector<AsideGroupEntry> group;
     for (std::size_t s = 0; s < sources.size();) {
-        const std::size_t next = GatherAsideGroup(sources, s, largest, group);
+        const std::size_t next = GatherAsideGroup(ThePlatform(), sources, s, largest, group);
         EXPECT_GT(next, s);
         std::vector<int> entries;
         for (const AsideGroupEntry& entry : group) {

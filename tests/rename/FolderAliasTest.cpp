@@ -9,6 +9,7 @@
 #include "rename/OperationRunner.h"
 #include "rename/PathResolver.h"
 #include "rename/PlaceholderFiles.h"
+#include "rename/PlatformFileSystem.h"
 #include "rename/journal/JournalReader.h"
 #include "rename/journal/RenameJournal.h"
 #include "support/MessageBoxAnswerer.h"
@@ -155,7 +156,7 @@ TEST_F(FolderAliasTest, APlaceholderThatCannotBeRemovedIsRemovedOnceItsFolderIsB
     std::wstring stuckPath;
     std::wstring keptPath;
     {
-        PlaceholderFiles placeholders;
+        PlaceholderFiles placeholders(ThePlatform());
         placeholders.Begin(2);
         ASSERT_TRUE(placeholders.Make(At(L"Real\\Sub")));
         ASSERT_TRUE(placeholders.Make(At(L"Real\\Sub")));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rename/OverwriteQuestion.h"
+#include "rename/PlatformFileSystem.h"
 #include "support/MessageBoxAnswerer.h"
 #include "tests/rename/RenameFixture.h"
 
@@ -64,7 +65,7 @@ TEST_P(OverwriteQuestionTest, AsksOnceAndRecyclesOnlyAfterYes)
     }
 
     MessageBoxAnswerer answerer(c.answer);
-    EXPECT_EQ(AskToReplaceTakenPaths(nullptr, taken, announcer), c.outcome);
+    EXPECT_EQ(AskToReplaceTakenPaths(ThePlatform(), nullptr, taken, announcer), c.outcome);
     const std::vector<SeenMessageBox> boxes = answerer.Stop();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"Some files already exist with some of the destination file names.\n"
@@ -99,7 +100,7 @@ TEST(OverwriteQuestion, NothingTakenAsksNothing)
     const std::vector<std::wstring> none;
     const StepAnnouncer announcer(none, none, none);
     MessageBoxAnswerer answerer(IDNO);
-    EXPECT_EQ(AskToReplaceTakenPaths(nullptr, none, announcer), 0);
+    EXPECT_EQ(AskToReplaceTakenPaths(ThePlatform(), nullptr, none, announcer), 0);
     EXPECT_TRUE(answerer.Stop().empty());
 }
 

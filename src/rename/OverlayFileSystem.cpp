@@ -1,0 +1,230 @@
+#include "rename/OverlayFileSystem.h"
+
+#include <shlwapi.h>
+
+#include <utility>
+
+#include "files/FileOperation.h"
+#include "platform/FindHandle.h"
+#include "rename/PathSpelling.h"
+#include "rename/PlatformFileSystem.h"
+
+namespace {
+
+bool RealExists(const std::wstring& path)
+{
+    return !path.empty() && PathFileExistsW(path.c_str()) != FALSE;
+}
+
+// The system's temporary names number up to 65,536 a folder.
+constexpr std::size_t temporaryNamesPerFolder = 0x10000;
+
+std::wstring TemporaryName(std::size_t number)
+{
+    static const wchar_t digits[] = L"0123456789abcdef";
+    std::wstring name = L"qms0000.tmp";
+    for (std::size_t digit = 0; digit < 4; ++digit) {
+        name[6 - digit] = digits[(number >> (4 * digit)) & 0xF];
+    }
+    return name;
+}
+
+} // namespace
+
+OverlayFileSystem::Seen OverlayFileSystem::Look(const std::wstring& path) const
+{
+    if (overlay.empty() || path.empty()) {
+        return {Seen::Kind::Disk, path};
+    }
+    const std::wstring key = CaseFolded(path);
+    for (std::size_t length = key.size(); length != std::wstring::npos && length > 0;
+         length = key.rfind(L'\\', length - 1)) {
+        const auto it = overlay.find(key.substr(0, length));
+        if (it == overlay.end()) {
+            continue;
+        }
+        const Entry& entry = it->second;
+        if (entry.made) {
+            return {length == key.size() ? Seen::Kind::Made : Seen::Kind::Nothing, {}};
+        }
+        if (entry.real.empty()) {
+            return {Seen::Kind::Nothing, {}};
+        }
+        return {Seen::Kind::Disk, entry.real + path.substr(length)};
+    }
+    return {Seen::Kind::Disk, path};
+}
+
+bool OverlayFileSystem::Exists(const std::wstring& path)
+{
+    const Seen seen = Look(path);
+    return seen.kind == Seen::Kind::Made || (seen.kind == Seen::Kind::Disk && RealExists(seen.real));
+}
+
+bool OverlayFileSystem::IsOpen(const std::wstring& path)
+{
+    const Seen seen = Look(path);
+    return seen.kind == Seen::Kind::Disk && IsFileLocked(seen.real);
+}
+
+bool OverlayFileSystem::IsEmptyFile(const std::wstring& path)
+{
+    const Seen seen = Look(path);
+    return seen.kind == Seen::Kind::Made || (seen.kind == Seen::Kind::Disk && ThePlatform().IsEmptyFile(seen.real));
+}
+
+bool OverlayFileSystem::LinkTarget(const std::wstring& path, std::wstring& target)
+{
+    // A link leads to a path, not to an entry: to whatever stands there now.
+    const Seen seen = Look(path);
+    return seen.kind == Seen::Kind::Disk && ThePlatform().LinkTarget(seen.real, target) && Exists(target);
+}
+
+std::wstring OverlayFileSystem::Located(const std::wstring& path)
+{
+    const Seen seen = Look(path);
+    return seen.kind == Seen::Kind::Disk ? seen.real : std::wstring();
+}
+
+std::vector<FileSystem::Found> OverlayFileSystem::EmptyTemporaryFilesIn(const std::wstring& folder)
+{
+    std::vector<Found> files;
+    const Seen seen = Look(folder);
+    if (seen.kind != Seen::Kind::Disk) {
+        return files;
+    }
+    for (Found& found : ThePlatform().EmptyTemporaryFilesIn(seen.real)) {
+        const std::wstring name = found.path.substr(seen.real.size());
+        // A file the overlay moved away, or one that stands in for another, is not there to see.
+        const Seen there = Look(folder + name);
+        if (there.kind == Seen::Kind::Disk && there.real == found.path) {
+            found.path = folder + name;
+            files.push_back(std::move(found));
+        }
+    }
+    return files;
+}
+
+bool OverlayFileSystem::MakeTemporaryFile(const std::wstring& folder, std::wstring& path)
+{
+    if (!Exists(folder)) {
+        return false;
+    }
+    for (std::size_t tries = 0; tries < temporaryNamesPerFolder; ++tries) {
+        std::wstring candidate = folder + L"\\" + TemporaryName(temporaryCount++);
+        if (!Exists(candidate)) {
+            overlay[CaseFolded(candidate)] = {candidate, {}, true};
+            path = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OverlayFileSystem::RemoveFile(const std::wstring& path)
+{
+    const Seen seen = Look(path);
+    const bool file = seen.kind == Seen::Kind::Made ||
+                      (seen.kind == Seen::Kind::Disk && RealExists(seen.real) &&
+                       (GetFileAttributesW(seen.real.c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0);
+    if (file) {
+        Clear(path);
+    }
+    return file;
+}
+
+std::vector<std::pair<std::wstring, OverlayFileSystem::Entry>> OverlayFileSystem::TakeInside(const std::wstring& key)
+{
+    std::vector<std::pair<std::wstring, Entry>> inside;
+    for (auto it = overlay.lower_bound(key + L"\\"); it != overlay.end() && IsInsideFolder(it->first, key);) {
+        inside.emplace_back(it->first, std::move(it->second));
+        it = overlay.erase(it);
+    }
+    return inside;
+}
+
+void OverlayFileSystem::Clear(const std::wstring& path)
+{
+    const std::wstring key = CaseFolded(path);
+    for (auto& [inner, entry] : TakeInside(key)) {
+        if (!entry.real.empty()) {
+            movedTo[CaseFolded(entry.real)].clear();
+        }
+    }
+    const Seen seen = Look(path);
+    if (seen.kind == Seen::Kind::Disk) {
+        movedTo[CaseFolded(seen.real)].clear();
+    }
+    overlay[key] = {path, {}, false};
+}
+
+bool OverlayFileSystem::Move(const std::wstring& from, const std::wstring& to)
+{
+    const Seen seen = Look(from);
+    if (!Exists(from) || Exists(to)) {
+        return false;
+    }
+    // What the overlay says of the moved entry's contents moves with it; what it said of the
+    // free place it moves to is stale.
+    const std::wstring fromKey = CaseFolded(from);
+    const std::wstring toKey = CaseFolded(to);
+    auto inside = TakeInside(fromKey);
+    (void)TakeInside(toKey);
+    for (auto& [key, entry] : inside) {
+        entry.seen = to + entry.seen.substr(from.size());
+        if (!entry.real.empty()) {
+            movedTo[CaseFolded(entry.real)] = entry.seen;
+        }
+        overlay[toKey + key.substr(fromKey.size())] = std::move(entry);
+    }
+    if (seen.kind == Seen::Kind::Disk) {
+        movedTo[CaseFolded(seen.real)] = to;
+    }
+    overlay[toKey] = {to, seen.real, seen.kind == Seen::Kind::Made};
+    overlay[fromKey] = {from, {}, false};
+    return true;
+}
+
+bool OverlayFileSystem::ShellRename(HWND /*owner*/, const std::wstring& from, const std::wstring& to)
+{
+    return ShellAccepts(from) && ShellAccepts(to) && !to.empty() && Move(from, to);
+}
+
+bool OverlayFileSystem::ShellDelete(HWND /*owner*/, const std::wstring& path, bool /*recycle*/)
+{
+    if (!ShellAccepts(path) || !Exists(path)) {
+        return false;
+    }
+    Clear(path);
+    return true;
+}
+
+bool OverlayFileSystem::AskToReplace(HWND /*owner*/, const std::vector<std::wstring>& takenPaths)
+{
+    // Named as they stand on the disk now, not through the temporary names of folders moved aside.
+    taken.clear();
+    for (const std::wstring& path : takenPaths) {
+        std::wstring real = Located(path);
+        if (real.empty()) {
+            real = path;
+        }
+        taken.push_back(std::move(real));
+    }
+    return yes;
+}
+
+std::wstring OverlayFileSystem::WhereIsNow(const std::wstring& realPath) const
+{
+    if (movedTo.empty()) {
+        return realPath;
+    }
+    const std::wstring key = CaseFolded(realPath);
+    for (std::size_t length = key.size(); length != std::wstring::npos && length > 0;
+         length = key.rfind(L'\\', length - 1)) {
+        const auto it = movedTo.find(key.substr(0, length));
+        if (it != movedTo.end()) {
+            return it->second.empty() ? std::wstring() : it->second + realPath.substr(length);
+        }
+    }
+    return realPath;
+}
