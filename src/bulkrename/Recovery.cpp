@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "rename/PathSpelling.h"
+#include "rename/PlatformFileSystem.h"
 #include "bulkrename/ReportLine.h"
 #include "rename/journal/JournalFormat.h"
 #include "rename/journal/JournalRules.h"
@@ -18,7 +19,8 @@ constexpr unsigned long long placeholderTimeSlack = 2ULL * 10 * 1000 * 1000;
 
 } // namespace
 
-Recovery::Recovery(const JournalContents& contents, bool dry) : journal(contents), dryRun(dry), disk(dry)
+Recovery::Recovery(const JournalContents& contents, bool dry) : journal(contents), dryRun(dry),
+      disk(dry ? static_cast<FileSystem&>(overlay) : ThePlatform())
 {
     std::set<std::string> holders;
     for (const JournalStep& step : journal.steps) {
@@ -42,6 +44,11 @@ Recovery::Recovery(const JournalContents& contents, bool dry) : journal(contents
             folderPlaces[CaseFolded(*path)] = {step.holderLength, step.holderIdentity};
         }
     }
+}
+
+std::string Recovery::Identity(const std::wstring& path)
+{
+    return disk.Exists(path) ? FileIdentity(disk.Located(path), volumes) : std::string();
 }
 
 void Recovery::Run()
@@ -75,13 +82,13 @@ void Recovery::UndoMove(const JournalStep& step)
     // A step never leaves its folder: both its paths are in the one folder, wherever that is now.
     std::wstring from = step.from;
     std::wstring to = step.to;
-    std::string there = disk.Identity(to);
+    std::string there = Identity(to);
     if (there != step.identity && step.holderLength > 0) {
         const std::wstring folder = ActualFolder(FolderOf(step.to), step.holderLength, step.holderIdentity, 0);
         if (folder != FolderOf(step.to)) {
             from = folder + L"\\" + NameOf(step.from);
             to = folder + L"\\" + NameOf(step.to);
-            there = disk.Identity(to);
+            there = Identity(to);
         }
     }
     // A move back put its entry where the batch found it (in its folder, wherever that is now),
@@ -147,7 +154,7 @@ std::wstring Recovery::ActualFolder(const std::wstring& folder, std::size_t hold
         std::wstring candidate = aboveNow;
         candidate += L'\\';
         candidate += name;
-        if (disk.Identity(candidate) == holderIdentity) {
+        if (Identity(candidate) == holderIdentity) {
             return candidate + folder.substr(holderLength);
         }
     }
@@ -170,7 +177,7 @@ void Recovery::UndoUnknownMove(const JournalStep& step)
 
 void Recovery::RemovePlaceholder(const std::wstring& path)
 {
-    if (disk.Remove(path)) {
+    if (disk.RemoveFile(path)) {
         ++removed;
         ReportLine(dryRun ? L"would remove placeholder: " : L"removed placeholder: ", path);
     } else {
@@ -204,7 +211,7 @@ void Recovery::RemoveUnnamedPlaceholders()
         }
     }
     for (const auto& [key, folder] : unnamedFolders) {
-        for (const DiskView::Found& found : disk.EmptyTemporaryFilesIn(folder.first)) {
+        for (const FileSystem::Found& found : disk.EmptyTemporaryFilesIn(folder.first)) {
             // Made while the batch ran: an empty file of someone's, or another batch's, made after
             // it died is not its placeholder.
             const bool whileItRan = found.written + placeholderTimeSlack >= folder.second &&
@@ -224,7 +231,7 @@ void Recovery::CheckEveryFileIsBack()
             continue;
         }
         const std::wstring& oldPath = step.origin.empty() ? step.from : step.origin;
-        if (disk.Identity(oldPath) != step.identity) {
+        if (Identity(oldPath) != step.identity) {
             ++left;
             reported.insert(step.identity);
             ReportLine(L"not found at its old name: ", oldPath);

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "bulkrename/DiskView.h"
+#include "rename/FileSystem.h"
+#include "rename/OverlayFileSystem.h"
+#include "rename/journal/JournalFormat.h"
 #include "rename/journal/JournalReader.h"
 
 // Puts back the files of a batch that never finished, as its journal tells: every step that
@@ -27,6 +29,9 @@ public:
     int Left() const { return left; }
 
 private:
+    // FileIdentity of the entry at `path` itself (never of what a link leads to); empty when
+    // nothing stands there.
+    std::string Identity(const std::wstring& path);
     void UndoMove(const JournalStep& step);
     // Where the folder `folder` of a step is now: the folders the batch moved above it may stand
     // elsewhere than the journal last had them (a put-back the journal could not record, or this
@@ -44,7 +49,11 @@ private:
 
     const JournalContents& journal;
     bool dryRun;
-    DiskView disk;
+    // A dry run decides each step on the disk the run itself would see there: the real one with
+    // every move and removal of the recovery laid over it.
+    OverlayFileSystem overlay;
+    FileSystem& disk;
+    KnownVolumes volumes;
     int putBack = 0;
     int removed = 0;
     int left = 0;
