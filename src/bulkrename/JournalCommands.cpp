@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cwchar>
-#include <functional>
-#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "rename/KeptNames.h"
 #include "rename/OperationResult.h"
 #include "rename/PathSpelling.h"
+#include "rename/RenamePrediction.h"
 #include "bulkrename/BatchHistory.h"
 #include "bulkrename/Recovery.h"
 #include "bulkrename/ReportLine.h"
@@ -91,8 +90,6 @@ struct UndoPlan {
     PathList paths;
     std::vector<std::wstring> names;
     std::int32_t left = 0;
-    // For a dry run: old names something outside the undo stands at.
-    std::vector<std::wstring> taken;
 };
 
 // Where the engine gives a file of the undo its old name: in the folder it is in now (a folder of
@@ -135,30 +132,6 @@ bool HoldsAnyOf(const std::wstring& path, const std::set<std::string>& identitie
     return false;
 }
 
-// Where the engine leaves each file of the undo: under its old name, in its folder as the undo
-// leaves that folder (a folder of the batch that goes back takes it along; one that stays keeps it).
-std::vector<std::wstring> EndsOf(const std::vector<BatchFile>& moving)
-{
-    std::map<std::wstring, std::size_t> byPath;
-    for (std::size_t i = 0; i < moving.size(); ++i) {
-        byPath.emplace(CaseFolded(moving[i].finalPath), i);
-    }
-    std::vector<std::wstring> ends(moving.size());
-    // A folder's end is found before the ends of what it holds, walking up from each file.
-    const std::function<const std::wstring&(std::size_t)> end = [&](std::size_t i) -> const std::wstring& {
-        if (ends[i].empty()) {
-            const auto folder = byPath.find(CaseFolded(FolderOf(moving[i].finalPath)));
-            ends[i] = (folder == byPath.end() ? FolderOf(moving[i].finalPath) : end(folder->second)) + L"\\" +
-                      NameOf(moving[i].oldPath);
-        }
-        return ends[i];
-    };
-    for (std::size_t i = 0; i < moving.size(); ++i) {
-        end(i);
-    }
-    return ends;
-}
-
 // A file left alone keeps the name it has, so the file of the batch whose old name that is cannot
 // go back either (nothing that was named as left alone may be asked about or recycled): it keeps
 // its name too, which may in turn hold another's old name. Each held path counts as a file that
@@ -192,7 +165,7 @@ void KeepNamesOfFilesLeftAlone(std::vector<BatchFile>& moving, const std::vector
     moving.resize(next);
 }
 
-UndoPlan PlanUndo(const JournalContents& journal, bool dryRun)
+UndoPlan PlanUndo(const JournalContents& journal)
 {
     UndoPlan plan;
     std::vector<BatchFile> moving;
@@ -232,26 +205,7 @@ UndoPlan PlanUndo(const JournalContents& journal, bool dryRun)
         }
     }
     KeepNamesOfFilesLeftAlone(moving, held, plan.left);
-    if (dryRun) {
-        // Once every file of the undo has left the name it has now, whatever still stands at an
-        // old name is outside it: the engine asks once, and after Yes recycles it.
-        std::set<std::wstring> leaving;
-        for (const BatchFile& file : moving) {
-            leaving.insert(CaseFolded(file.finalPath));
-        }
-        for (const BatchFile& file : moving) {
-            const std::wstring destination = Destination(file);
-            if (Exists(destination) && leaving.count(CaseFolded(destination)) == 0) {
-                plan.taken.push_back(destination);
-            }
-        }
-    }
-    const std::vector<std::wstring> ends = dryRun ? EndsOf(moving) : std::vector<std::wstring>();
-    for (std::size_t i = 0; i < moving.size(); ++i) {
-        BatchFile& file = moving[i];
-        if (dryRun) {
-            ReportLine(L"", file.finalPath, L" -> ", ends[i], L"");
-        }
+    for (BatchFile& file : moving) {
         plan.names.push_back(NameOf(file.oldPath));
         plan.paths.push_back(std::move(file.finalPath));
     }
@@ -400,7 +354,29 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
         return badUsageExitCode;
     }
 
-    UndoPlan plan = PlanUndo(journal, dryRun);
+    UndoPlan plan = PlanUndo(journal);
+    // The undo itself, on an overlay of the disk: each line is what the run will do.
+    const RenamePrediction prediction =
+        dryRun ? PredictRestore(plan.paths, plan.names) : RenamePrediction();
+    std::int32_t back = 0;
+    std::int32_t refused = 0;
+    for (std::size_t i = 0; i < prediction.files.size(); ++i) {
+        const RenamePrediction::File& file = prediction.files[i];
+        switch (file.fate) {
+        case RenamePrediction::Fate::Renamed:
+            ReportLine(L"", plan.paths[i], L" -> ", file.finalPath, L"");
+            ++back;
+            break;
+        case RenamePrediction::Fate::Missing:
+            ReportLine(L"missing: ", plan.paths[i]);
+            ++refused;
+            break;
+        case RenamePrediction::Fate::Refused:
+            ReportLine(L"refused: ", plan.paths[i], L" (", file.reason);
+            ++refused;
+            break;
+        }
+    }
     for (const JournalStep& step : journal.steps) {
         if (step.kind == recordRecycle && step.outcome == JournalStep::Outcome::Done) {
             ReportLine(L"stays in the recycle bin: ", step.from);
@@ -408,18 +384,26 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
     }
     if (dryRun) {
         // The engine probes every file before it moves any, and stops at the first one open.
-        const auto open = std::find_if(plan.paths.begin(), plan.paths.end(), IsFileLocked);
-        if (open != plan.paths.end()) {
-            ReportLine(L"open: ", *open);
+        if (!prediction.open.empty()) {
+            ReportLine(L"open: ", prediction.open);
             DiagnosticStream() << L"would undo nothing: a file of the batch is open" << std::endl;
             return 0;
         }
-        for (const std::wstring& taken : plan.taken) {
+        if (!prediction.unplaced.empty() || !prediction.cannotMoveAside.empty()) {
+            if (!prediction.unplaced.empty()) {
+                ReportLine(L"no folder holds: ", prediction.unplaced);
+            } else {
+                ReportLine(L"cannot move aside: ", prediction.cannotMoveAside, L" (", prediction.cannotMoveAsideReason);
+            }
+            DiagnosticStream() << L"would undo nothing: a file of the batch cannot be moved aside" << std::endl;
+            return 0;
+        }
+        for (const std::wstring& taken : prediction.taken) {
             ReportLine(L"taken: ", taken);
         }
-        DiagnosticStream() << L"would undo: " << plan.paths.size() << L" back to their old names, " << plan.left
+        DiagnosticStream() << L"would undo: " << back << L" back to their old names, " << plan.left + refused
                            << L" left" << std::endl;
-        if (!plan.taken.empty()) {
+        if (!prediction.taken.empty()) {
             DiagnosticStream() << L"would ask once; after Yes what is taken goes to the recycle bin, after No "
                                   L"nothing is undone"
                                << std::endl;

@@ -3,29 +3,31 @@
 #include "diagnostics/MutedDiagnostics.h"
 #include "rename/BatchOutcome.h"
 #include "rename/FilesRenamerAlphabetize.h"
+#include "rename/FilesRenamerRestore.h"
 #include "rename/OverlayFileSystem.h"
 
 namespace {
 
-// The renamer on `overlay`, telling its lines to no one.
-void RunOn(OverlayFileSystem& overlay, const PathList& paths, BatchOutcome& outcome, OperationResult& result)
+// `make` builds the renamer that is to run; each run takes a renamer of its own, on `overlay`,
+// telling its lines to no one.
+template <typename MakeRenamer>
+void RunOn(OverlayFileSystem& overlay, const MakeRenamer& make, BatchOutcome& outcome, OperationResult& result)
 {
     const MutedDiagnostics quiet;
-    FilesRenamerAlphabetize renamer(nullptr, paths);
+    auto renamer = make();
     renamer.WorkOn(overlay);
     renamer.RecordOutcome(outcome);
     renamer.Rename(result);
 }
 
-} // namespace
-
-RenamePrediction PredictRename(const PathList& paths)
+template <typename MakeRenamer>
+RenamePrediction Predict(const PathList& paths, const MakeRenamer& make)
 {
     using Fate = RenamePrediction::Fate;
     RenamePrediction prediction;
     BatchOutcome outcome;
     OverlayFileSystem overlay(true);
-    RunOn(overlay, paths, outcome, prediction.result);
+    RunOn(overlay, make, outcome, prediction.result);
 
     switch (outcome.stop) {
     case BatchOutcome::Stop::None: break;
@@ -64,7 +66,19 @@ RenamePrediction PredictRename(const PathList& paths)
         // After No the renamer puts everything back: its own answer, on a fresh overlay.
         OverlayFileSystem declining(false);
         BatchOutcome declinedOutcome;
-        RunOn(declining, paths, declinedOutcome, prediction.declined);
+        RunOn(declining, make, declinedOutcome, prediction.declined);
     }
     return prediction;
+}
+
+} // namespace
+
+RenamePrediction PredictRename(const PathList& paths)
+{
+    return Predict(paths, [&paths] { return FilesRenamerAlphabetize(nullptr, paths); });
+}
+
+RenamePrediction PredictRestore(const PathList& paths, const std::vector<std::wstring>& names)
+{
+    return Predict(paths, [&paths, &names] { return FilesRenamerRestore(nullptr, paths, names); });
 }

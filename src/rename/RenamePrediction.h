@@ -6,7 +6,7 @@
 #include "rename/OperationResult.h"
 #include "rename/PathList.h"
 
-// What the alphabetical rename of a batch would do, found without touching anything: the renamer
+// What a rename of a batch would do, found without touching anything: the renamer
 // itself, run on an overlay of the disk (OverlayFileSystem), so every rule of the run is the
 // prediction's too. What it cannot know: a step the system refuses on the day (a file opened after
 // the probe, a full disk, a recycle that fails), and how long the temporary names the system will
@@ -37,4 +37,7 @@ struct RenamePrediction {
     OperationResult declined;
 };
 
+// The alphabetical rename of `paths`.
 RenamePrediction PredictRename(const PathList& paths);
+// The undo that gives `paths[i]` back the name `names[i]` (see FilesRenamerRestore).
+RenamePrediction PredictRestore(const PathList& paths, const std::vector<std::wstring>& names);

@@ -277,9 +277,40 @@ TEST_F(JournalFrontTest, AnUndosDryRunNamesWhatStandsAtAnOldNameAndTheQuestion)
     const UniqueHandle held(
         CreateFileW(At(L"A.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     const ProcessRun openDryRun = Run(L"--undo --dry-run " + Quoted(j2));
-    EXPECT_EQ(openDryRun.standardOutput, Utf8(At(L"A.txt")) + " -> " + Utf8(At(L"x.txt")) + "\nopen: " +
-                                             Utf8(At(L"A.txt")) + "\nwould undo nothing: a file of the batch is open\n");
+    EXPECT_EQ(openDryRun.standardOutput,
+              "open: " + Utf8(At(L"A.txt")) + "\nwould undo nothing: a file of the batch is open\n");
     EXPECT_EQ(Run(L"--no-journal --undo " + Quoted(j2)).exitCode, 4u);
+}
+
+TEST_F(JournalFrontTest, AnUndosDryRunKeepsTheFolderProtectionOfTheRun)
+{
+    // x.txt became A.txt and Sub\f.txt became Sub\B.txt; then a link named x.txt to Sub was made.
+    // Recycling the link could take Sub along, with B.txt moved aside in it: the undo leaves A.txt
+    // alone and asks nothing, and its dry run says so instead of naming the link as taken.
+    Make(L"x.txt", "x");
+    Make(L"Sub\\f.txt", "f");
+    const std::wstring j1 = At(L"j1.journal");
+    ASSERT_EQ(RenameWithJournal(j1, {L"x.txt", L"Sub\\f.txt"}).exitCode, 0u);
+    ASSERT_TRUE(MakeFolderLink(At(L"x.txt"), At(L"Sub")));
+
+    const ProcessRun dryRun = Run(L"--undo --dry-run " + Quoted(j1));
+    EXPECT_EQ(dryRun.exitCode, 0u);
+    for (const std::string& line :
+         {"refused: " + Utf8(At(L"A.txt")) + " (a folder holding files of the batch stands at its new path)\n",
+          Utf8(At(L"Sub\\B.txt")) + " -> " + Utf8(At(L"Sub\\f.txt")) + "\n",
+          std::string("would undo: 1 back to their old names, 1 left\n")}) {
+        EXPECT_NE(dryRun.standardOutput.find(line), std::string::npos) << line << dryRun.standardOutput;
+    }
+    EXPECT_EQ(dryRun.standardOutput.find("taken: "), std::string::npos) << dryRun.standardOutput;
+
+    ClearTrash();
+    MessageBoxAnswerer answerer(IDYES);
+    const ProcessRun undo = Run(L"--no-journal --undo " + Quoted(j1));
+    EXPECT_TRUE(answerer.Stop().empty()) << "nothing was to be replaced";
+    EXPECT_EQ(undo.exitCode, 3u) << undo.standardOutput;
+    EXPECT_EQ(ReadFileBytes(At(L"A.txt")), "x");
+    EXPECT_EQ(ReadFileBytes(At(L"Sub\\f.txt")), "f");
+    EXPECT_TRUE(IsLink(At(L"x.txt")));
 }
 
 TEST_F(JournalFrontTest, AnUndoRecyclesNoFolderThatHoldsAFileItLeftAlone)
