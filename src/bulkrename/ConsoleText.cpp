@@ -132,6 +132,12 @@ bool StandardErrorIsConsole()
     return IsConsole(STD_ERROR_HANDLE);
 }
 
+std::string ConsoleText(const std::wstring& text)
+{
+    const std::wstring units = ToUtf8Units(text);
+    return {units.begin(), units.end()};
+}
+
 void WriteError(const std::string& text)
 {
     ConsoleOutput::Drain();

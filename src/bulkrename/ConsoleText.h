@@ -11,6 +11,9 @@
 // a batch four times slower through a console than redirected: on a console, text goes as wide
 // text through WriteConsoleW, in whole pieces. Redirected, the bytes are written as they are.
 
+// The UTF-8 bytes of `text`, as every line for the console is written.
+std::string ConsoleText(const std::wstring& text);
+
 // Whether standard output / standard error is a console.
 bool StandardOutputIsConsole();
 bool StandardErrorIsConsole();

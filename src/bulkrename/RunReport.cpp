@@ -7,15 +7,10 @@
 #include "diagnostics/DiagnosticStream.h"
 #include "rename/FilesRenamer.h"
 
-namespace {
-
-std::string Utf8(const std::wstring& text)
+void ReportProblem(const std::string& text, const std::wstring& path)
 {
-    const std::wstring units = ToUtf8Units(text);
-    return {units.begin(), units.end()};
+    ErrorPrintf("QuillmossRename: %s%s\n", text.c_str(), ConsoleText(path).c_str());
 }
-
-} // namespace
 
 void NameOpenFile(const PathList& paths)
 {
@@ -23,7 +18,7 @@ void NameOpenFile(const PathList& paths)
     if (open != paths.end()) {
         ErrorPrintf("QuillmossRename: %s is open in another program; nothing was renamed: close it and run this "
                     "again\n",
-                    Utf8(*open).c_str());
+                    ConsoleText(*open).c_str());
     }
 }
 
@@ -56,7 +51,7 @@ void ReportEndOfRun(const OperationResult& result, const RunWatcher& watcher, bo
     if (verbose) {
         std::string lines;
         for (const BatchFile& file : watcher.Renamed()) {
-            lines += Utf8(file.oldPath) + " -> " + Utf8(file.finalPath) + "\n";
+            lines += ConsoleText(file.oldPath) + " -> " + ConsoleText(file.finalPath) + "\n";
         }
         WriteError(lines);
     }
@@ -64,7 +59,7 @@ void ReportEndOfRun(const OperationResult& result, const RunWatcher& watcher, bo
         nameOpenFile();
     }
     if (!journal.path.empty()) {
-        const std::string path = Utf8(journal.path);
+        const std::string path = ConsoleText(journal.path);
         if (!journal.finished) {
             ErrorPrintf("QuillmossRename: journal %s, not written to its end: the %s counts as cut short; to put "
                         "back what it moved, run: QuillmossRename --recover \"%s\"\n",

@@ -19,6 +19,9 @@ inline constexpr int busyExitCode = 75;
 // One line: status=3 SomeFilesFailed operation=12 succeeded=2 failed=1 message="..."
 std::string SummaryLine(const OperationResult& result);
 
+// On standard error: "QuillmossRename: " `text` `path`.
+void ReportProblem(const std::string& text, const std::wstring& path);
+
 // On standard error, the first of `paths` another program holds open: the engine stops without
 // naming it.
 void NameOpenFile(const PathList& paths);

@@ -1,28 +1,24 @@
-#include "bulkrename/JournalCommands.h"
+#include "bulkrename/UndoCommand.h"
 
 #include <windows.h>
 
-#include <algorithm>
-#include <array>
-#include <cwchar>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "diagnostics/DiagnosticStream.h"
 #include "platform/FindHandle.h"
-#include "rename/FilesRenamer.h"
 #include "rename/FilesRenamerRestore.h"
 #include "rename/KeptNames.h"
 #include "rename/OperationResult.h"
 #include "rename/PathSpelling.h"
 #include "rename/RenamePrediction.h"
-#include "bulkrename/BatchHistory.h"
+#include "bulkrename/ChosenJournal.h"
+#include "bulkrename/ConsoleText.h"
 #include "bulkrename/Recovery.h"
 #include "bulkrename/ReportLine.h"
-#include "bulkrename/RunWatcher.h"
-#include "bulkrename/ConsoleText.h"
 #include "bulkrename/RunReport.h"
+#include "bulkrename/RunWatcher.h"
 #include "rename/journal/JournalFormat.h"
 #include "rename/journal/JournalReader.h"
 #include "rename/journal/RenameJournal.h"
@@ -48,41 +44,6 @@ bool AtNameTheBatchGave(const BatchFile& file, KnownVolumes& volumes)
     WIN32_FIND_DATAW found{};
     const FindHandle search(FindFirstFileW(file.finalPath.c_str(), &found));
     return search.IsValid() && NameOf(file.finalPath) == found.cFileName;
-}
-
-// Text for the console: UTF-8 bytes.
-std::string Utf8(const std::wstring& text)
-{
-    const std::wstring units = ToUtf8Units(text);
-    return {units.begin(), units.end()};
-}
-
-void Problem(const std::string& text, const std::wstring& path)
-{
-    ErrorPrintf("QuillmossRename: %s%s\n", text.c_str(), Utf8(path).c_str());
-}
-
-bool LoadJournal(const std::wstring& journalPath, JournalContents& journal)
-{
-    std::wstring problem;
-    if (!ReadJournal(journalPath, journal, problem)) {
-        Problem("", problem);
-        return false;
-    }
-    return true;
-}
-
-bool Usable(const std::wstring& journalPath, const char* what)
-{
-    if (journalPath.empty()) {
-        Problem(std::string("no journal to ") + what + " in ", DefaultJournalFolder());
-        return false;
-    }
-    if (ProbeJournal(journalPath).state == JournalState::InUse) {
-        Problem("a running batch is still writing the journal ", journalPath);
-        return false;
-    }
-    return true;
 }
 
 // The files an undo moves, and those it leaves.
@@ -214,141 +175,14 @@ UndoPlan PlanUndo(const JournalContents& journal)
 
 } // namespace
 
-bool OpenOwnJournal(const JournalChoice& choice, const std::string& action, RenameJournal& journal,
-                    std::wstring& problem)
-{
-    const bool created = choice.file.empty() ? journal.CreateIn(DefaultJournalFolder(), action, problem)
-                                             : journal.Create(choice.file, action, problem);
-    // QM_TEST_JOURNAL_WRITES=N: the journal's writes after the first N fail (see LimitWrites).
-    std::array<wchar_t, 32> value{};
-    const DWORD length = GetEnvironmentVariableW(L"QM_TEST_JOURNAL_WRITES", value.data(), static_cast<DWORD>(value.size()));
-    if (created && length > 0 && length < value.size()) {
-        journal.LimitWrites(static_cast<std::size_t>(std::wcstoull(value.data(), nullptr, 10)));
-    }
-    return created;
-}
-
-std::wstring JournalToUndo(std::wstring& what)
-{
-    const std::wstring folder = DefaultJournalFolder();
-    const std::vector<BatchRecord> batches = folder.empty() ? std::vector<BatchRecord>() : BatchesIn(folder);
-    // Whatever was cut short is put back first, an undo of something included.
-    if (!batches.empty() && batches.back().state == BatchRecord::State::Running) {
-        Problem("a running batch is still writing the journal ", batches.back().journal);
-        return {};
-    }
-    if (!batches.empty() && batches.back().state == BatchRecord::State::CutShort) {
-        const std::string path = Utf8(batches.back().journal);
-        ErrorPrintf("QuillmossRename: the newest batch never finished (journal %s); put its files back with: "
-                    "QuillmossRename --recover \"%s\"\n",
-                    path.c_str(), path.c_str());
-        return {};
-    }
-    // An undo is no batch of its own here: it marks the batch it undid.
-    const int newest = BatchBefore(batches, batches.size());
-    if (newest < 0) {
-        Problem("no batch to undo in ", folder);
-        return {};
-    }
-    const BatchRecord& batch = batches[static_cast<std::size_t>(newest)];
-    const std::string path = Utf8(batch.journal);
-    switch (batch.state) {
-    case BatchRecord::State::Done: {
-        const BatchSummary summary = SummaryOf(batch.journal);
-        if (!summary.readable || summary.renamed > 0) {
-            // A journal that cannot be read is refused by the undo itself, saying why.
-            what = Described(summary);
-            return batch.journal;
-        }
-        ErrorPrintf("QuillmossRename: the newest batch renamed nothing (journal %s)", path.c_str());
-        break;
-    }
-    case BatchRecord::State::Undone:
-        ErrorPrintf("QuillmossRename: the newest batch was undone already (journal %s, undone by %s)", path.c_str(),
-                    Utf8(batch.undoneBy).c_str());
-        break;
-    case BatchRecord::State::Recovered:
-        ErrorPrintf("QuillmossRename: the newest batch was cut short and its files were put back by a recovery "
-                    "(journal %s)",
-                    path.c_str());
-        break;
-    case BatchRecord::State::CutShort:
-    case BatchRecord::State::Running:
-        ErrorPrintf("QuillmossRename: the newest batch never finished (journal %s); put its files back with: "
-                    "QuillmossRename --recover \"%s\"\n",
-                    path.c_str(), path.c_str());
-        return {};
-    }
-    // Nothing of the newest batch is left to undo: the newest one before it that has something to
-    // undo is named, to be undone by name.
-    for (int k = BatchBefore(batches, static_cast<std::size_t>(newest)); k >= 0;
-         k = BatchBefore(batches, static_cast<std::size_t>(k))) {
-        const BatchRecord& earlier = batches[static_cast<std::size_t>(k)];
-        if (earlier.state != BatchRecord::State::Done) {
-            continue;
-        }
-        const BatchSummary summary = SummaryOf(earlier.journal);
-        if (summary.renamed > 0) {
-            const std::string earlierPath = Utf8(earlier.journal);
-            ErrorPrintf("; the batch before it with something to undo is %s (%s): to undo that one, run: "
-                        "QuillmossRename --undo \"%s\"\n",
-                        earlierPath.c_str(), Utf8(Described(summary)).c_str(), earlierPath.c_str());
-            return {};
-        }
-    }
-    WriteError("; no batch before it has anything to undo\n");
-    return {};
-}
-
-std::wstring JournalToRecover()
-{
-    const std::wstring folder = DefaultJournalFolder();
-    const std::vector<BatchRecord> batches = folder.empty() ? std::vector<BatchRecord>() : BatchesIn(folder);
-    for (std::size_t k = batches.size(); k-- > 0;) {
-        if (batches[k].state == BatchRecord::State::CutShort) {
-            return batches[k].journal;
-        }
-    }
-    return {};
-}
-
-int RunRecover(const std::wstring& journalPath, bool dryRun)
-{
-    if (journalPath.empty()) {
-        ReportLine(L"nothing to recover: no batch of yours was cut short; its journals are kept in ", DefaultJournalFolder());
-        return 0;
-    }
-    JournalContents journal;
-    if (!Usable(journalPath, "recover") || !LoadJournal(journalPath, journal)) {
-        return badUsageExitCode;
-    }
-    if (journal.finished) {
-        ReportLine(L"nothing to recover: the batch finished: ", journalPath);
-        return 0;
-    }
-    Recovery recovery(journal, dryRun);
-    recovery.Run();
-    // The end goes where the last whole record ends: after a lost tail it would not be read.
-    if (!dryRun && recovery.Left() == 0 &&
-        !AppendJournalRecord(journalPath, journal.intactLength, std::string(recordEnd) + "\t" + endRecovered)) {
-        Problem("put back, but cannot mark the journal recovered: ", journalPath);
-    }
-    DiagnosticStream() << (dryRun ? L"would recover: " : L"recovered: ") << recovery.PutBack() << L" put back, "
-                       << recovery.Removed() << L" placeholders removed, " << recovery.Left() << L" left" << std::endl;
-    // One recovery puts back one batch: any other cut short is named, with its own command.
-    DiagnosticStream().flush();
-    WarnOfUnfinishedJournals("another", journalPath);
-    return recovery.Left() == 0 ? 0 : SomeFilesFailed;
-}
-
 int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& ownJournal, bool verbose)
 {
     JournalContents journal;
-    if (!Usable(journalPath, "undo") || !LoadJournal(journalPath, journal)) {
+    if (!LoadUsableJournal(journalPath, "undo", journal)) {
         return badUsageExitCode;
     }
     if (!journal.finished) {
-        const std::string path = Utf8(journalPath);
+        const std::string path = ConsoleText(journalPath);
         ErrorPrintf("QuillmossRename: the batch of %s never finished; put its files back with: "
                                    "QuillmossRename --recover \"%s\"\n", path.c_str(), path.c_str());
         return badUsageExitCode;
@@ -420,7 +254,7 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
         std::wstring problem;
         const std::string action = std::string("undo\t") + JournalText(journalPath);
         if (!ownJournal.none && !OpenOwnJournal(ownJournal, action, own, problem)) {
-            Problem("nothing was renamed: ", problem);
+            ReportProblem("nothing was renamed: ", problem);
             return journalExitCode;
         }
         FilesRenamerRestore restore(nullptr, plan.paths, std::move(plan.names));
@@ -444,18 +278,3 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
     return result.statusCode;
 }
 
-void WarnOfUnfinishedJournals(const char* which, const std::wstring& except)
-{
-    const std::wstring folder = DefaultJournalFolder();
-    if (folder.empty()) {
-        return;
-    }
-    for (const std::wstring& journal : JournalsIn(folder)) {
-        if (ProbeJournal(journal).state == JournalState::Unfinished && !SamePath(journal, except)) {
-            const std::string path = Utf8(journal);
-            ErrorPrintf("QuillmossRename: %s batch never finished, and some of its files may still be under temporary "
-                        "names (journal %s); to put them back, run: QuillmossRename --recover \"%s\"\n",
-                        which, path.c_str(), path.c_str());
-        }
-    }
-}
