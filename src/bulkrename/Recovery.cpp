@@ -61,7 +61,7 @@ void Recovery::Run()
         }
         // A recycle the journal lost (a plan's step past its last record) happened if what stood
         // there is gone once the batch's own files have left: it may as well be said.
-        if (step.kind == recordRecycle && !disk.Exists(step.from)) {
+        if (step.kind == RenameObserver::Step::Recycle && !disk.Exists(step.from)) {
             ReportLine(step.recorded ? L"still in the recycle bin: " : L"perhaps in the recycle bin: ", step.from);
         } else if (IsMoveRecord(step.kind)) {
             UndoMove(step);
@@ -77,7 +77,7 @@ void Recovery::UndoMove(const JournalStep& step)
         UndoUnknownMove(step);
         return;
     }
-    const bool aside = step.kind == recordMoveAside;
+    const bool aside = step.kind == RenameObserver::Step::MoveAside;
     NoteHowFilesAreToldApart(step.identity, step.to, weakNoted);
     // A step never leaves its folder: both its paths are in the one folder, wherever that is now.
     std::wstring from = step.from;
@@ -94,7 +94,7 @@ void Recovery::UndoMove(const JournalStep& step)
     // A move back put its entry where the batch found it (in its folder, wherever that is now),
     // and a return put it under its temporary name, from which its move aside is undone: undoing
     // either would only move the entry out and back in, through a name that may be taken since.
-    if ((step.kind == recordMoveBack || step.kind == recordReturn) && there == step.identity) {
+    if ((step.kind == RenameObserver::Step::MoveBack || step.kind == RenameObserver::Step::Return) && there == step.identity) {
         return;
     }
     if (there == step.identity) {
@@ -164,7 +164,7 @@ std::wstring Recovery::ActualFolder(const std::wstring& folder, std::size_t hold
 void Recovery::UndoUnknownMove(const JournalStep& step)
 {
     // The journal cannot say which entry the step moved: nothing is moved on a guess.
-    const bool aside = step.kind == recordMoveAside;
+    const bool aside = step.kind == RenameObserver::Step::MoveAside;
     if (!disk.Exists(step.to)) {
         return;
     }
@@ -195,12 +195,12 @@ void Recovery::RemoveUnnamedPlaceholders()
     std::set<std::wstring> journalNames;
     std::map<std::wstring, std::pair<std::wstring, unsigned long long>> unnamedFolders;
     for (const JournalStep& step : journal.steps) {
-        if (step.kind == recordMoveAside) {
+        if (step.kind == RenameObserver::Step::MoveAside) {
             journalNames.insert(CaseFolded(step.to));
             if (step.recorded) {
                 unnamedFolders.clear();
             }
-        } else if (step.kind == recordTemporaryName) {
+        } else if (step.kind == RenameObserver::Step::TemporaryName) {
             const unsigned long long asked = std::strtoull(step.detail.c_str(), nullptr, 10);
             std::wstring folder = step.from;
             if (!folder.empty() && folder.back() == L'\\') {
@@ -226,7 +226,7 @@ void Recovery::RemoveUnnamedPlaceholders()
 void Recovery::CheckEveryFileIsBack()
 {
     for (const JournalStep& step : journal.steps) {
-        if (step.kind != recordMoveAside || step.outcome == JournalStep::Outcome::Failed || step.identity.empty() ||
+        if (step.kind != RenameObserver::Step::MoveAside || step.outcome == JournalStep::Outcome::Failed || step.identity.empty() ||
             reported.count(step.identity) != 0) {
             continue;
         }

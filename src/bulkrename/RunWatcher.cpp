@@ -7,19 +7,6 @@
 
 namespace {
 
-const char* RecordOf(RenameObserver::Step step)
-{
-    switch (step) {
-    case RenameObserver::Step::MoveAside: return recordMoveAside;
-    case RenameObserver::Step::Rename: return recordRename;
-    case RenameObserver::Step::MoveBack: return recordMoveBack;
-    case RenameObserver::Step::Return: return recordReturn;
-    case RenameObserver::Step::TemporaryName:
-    case RenameObserver::Step::Recycle: break;
-    }
-    return nullptr;
-}
-
 // A few times a second is enough for a person, and costs the batch nothing.
 constexpr unsigned long long progressInterval = 250;
 
@@ -55,10 +42,10 @@ void RunWatcher::AfterStep(Step step, const std::wstring& from, const std::wstri
         journal->AfterStep(step, from, to, done);
     }
     // Never throws into the engine: running out of memory for the record only shortens it.
-    if (keepMoves && done && RecordOf(step) != nullptr) {
+    if (keepMoves && done && IsMoveRecord(step)) {
         try {
             JournalStep move;
-            move.kind = RecordOf(step);
+            move.kind = step;
             move.from = from;
             move.to = to;
             move.outcome = JournalStep::Outcome::Done;

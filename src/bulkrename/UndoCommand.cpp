@@ -212,7 +212,7 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
         }
     }
     for (const JournalStep& step : journal.steps) {
-        if (step.kind == recordRecycle && step.outcome == JournalStep::Outcome::Done) {
+        if (step.kind == RenameObserver::Step::Recycle && step.outcome == JournalStep::Outcome::Done) {
             ReportLine(L"stays in the recycle bin: ", step.from);
         }
     }

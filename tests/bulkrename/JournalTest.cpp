@@ -93,7 +93,7 @@ TEST(JournalRules, TakeFullPathsInTheOneSpellingOnly)
     // A temporary name may be asked for in a root, where a file of the root lies.
     for (const std::wstring folder : {L"C:", L"C:\\", L"\\\\server\\share", L"C:\\x", L"C:\\aux"}) {
         JournalStep step;
-        step.kind = "name";
+        step.kind = RenameObserver::Step::TemporaryName;
         step.from = folder;
         step.detail = "134414383194934275";
         EXPECT_EQ(BrokenRule(step), L"") << Utf8(folder);

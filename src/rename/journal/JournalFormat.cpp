@@ -217,9 +217,36 @@ std::string FileIdentity(const std::wstring& path, KnownVolumes& volumes)
     return IdentityText(volume, facts);
 }
 
-bool IsMoveRecord(const std::string& kind)
+const char* RecordName(RenameObserver::Step kind)
 {
-    return kind == recordMoveAside || kind == recordRename || kind == recordMoveBack || kind == recordReturn;
+    switch (kind) {
+    case RenameObserver::Step::TemporaryName: return recordTemporaryName;
+    case RenameObserver::Step::MoveAside: return recordMoveAside;
+    case RenameObserver::Step::Rename: return recordRename;
+    case RenameObserver::Step::MoveBack: return recordMoveBack;
+    case RenameObserver::Step::Return: return recordReturn;
+    case RenameObserver::Step::Recycle: return recordRecycle;
+    }
+    return recordRename;
+}
+
+bool StepOfRecord(const std::string& name, RenameObserver::Step& kind)
+{
+    for (const RenameObserver::Step step :
+         {RenameObserver::Step::TemporaryName, RenameObserver::Step::MoveAside, RenameObserver::Step::Rename,
+          RenameObserver::Step::MoveBack, RenameObserver::Step::Return, RenameObserver::Step::Recycle}) {
+        if (name == RecordName(step)) {
+            kind = step;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsMoveRecord(RenameObserver::Step kind)
+{
+    return kind == RenameObserver::Step::MoveAside || kind == RenameObserver::Step::Rename ||
+           kind == RenameObserver::Step::MoveBack || kind == RenameObserver::Step::Return;
 }
 
 bool IsWellFormedIdentity(const std::string& identity)

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "rename/RenameObserver.h"
+
 // A rename journal is UTF-8 text, one record a line, its fields separated by tabs (no name holds
 // a tab or a line break). The first line says what the file is; then "begin", then for every step
 // that moves something a record of what is about to happen and, once it has, "done" or "failed";
@@ -72,8 +74,13 @@ std::string FileIdentity(const std::wstring& path, KnownVolumes& volumes);
 // Whether `identity` is one FileIdentity writes (or empty, which it writes when it cannot tell).
 bool IsWellFormedIdentity(const std::string& identity);
 
+// The record name of each kind of step, and the kind a record name stands for (false for a name
+// that is no step's): the one table between the two.
+const char* RecordName(RenameObserver::Step kind);
+bool StepOfRecord(const std::string& name, RenameObserver::Step& kind);
+
 // Whether a step of this kind moves an entry (an aside, a rename, a move back or a return).
-bool IsMoveRecord(const std::string& kind);
+bool IsMoveRecord(RenameObserver::Step kind);
 
 // Whether `identity` was made from sizes and times alone, which two files may share.
 bool IsWeakIdentity(const std::string& identity);

@@ -112,12 +112,6 @@ private:
     bool failed = false;
 };
 
-bool IsStepKind(const std::string& kind)
-{
-    return kind == recordTemporaryName || kind == recordMoveAside || kind == recordRename || kind == recordMoveBack ||
-           kind == recordReturn || kind == recordRecycle;
-}
-
 // The plan being read: its steps, and how many of them, from the front, the journal has reached.
 struct Plan {
     std::vector<JournalStep> steps;
@@ -128,10 +122,9 @@ struct Plan {
 bool ParseStep(const std::vector<std::string>& fields, std::size_t first, JournalStep& step)
 {
     const std::size_t count = fields.size() - first;
-    if (count < 3 || count > 4 || !IsStepKind(fields[first])) {
+    if (count < 3 || count > 4 || !StepOfRecord(fields[first], step.kind)) {
         return false;
     }
-    step.kind = fields[first];
     if (count == 4) {
         step.detail = fields[first + 3];
     }
@@ -204,7 +197,7 @@ public:
             return L"not a record";
         }
         // Every move aside is planned, with its file's identity, before the first of its group.
-        if (!Reach(plan, step) && step.kind == recordMoveAside) {
+        if (!Reach(plan, step) && step.kind == RenameObserver::Step::MoveAside) {
             return L"a move aside no plan before it holds";
         }
         step.line = number;
@@ -248,7 +241,7 @@ private:
         if (!broken.empty()) {
             return broken;
         }
-        if (step.kind == recordMoveAside) {
+        if (step.kind == RenameObserver::Step::MoveAside) {
             plannedAsideFolders.insert(CaseFolded(FolderOf(step.from)));
         }
         // A new plan, which a step of another kind starts too, ends the one before: its steps
@@ -279,14 +272,14 @@ std::wstring CheckNamedFolders(const JournalContents& journal, const std::set<st
     std::size_t lastAside = 0;
     for (std::size_t k = 0; k < journal.steps.size(); ++k) {
         const JournalStep& step = journal.steps[k];
-        if (step.kind == recordMoveAside) {
+        if (step.kind == RenameObserver::Step::MoveAside) {
             asideFolders.insert(CaseFolded(FolderOf(step.from)));
             lastAside = step.recorded ? k + 1 : lastAside;
         }
     }
     for (std::size_t k = 0; k < lastAside; ++k) {
         const JournalStep& step = journal.steps[k];
-        if (step.kind != recordTemporaryName || step.outcome == JournalStep::Outcome::Failed) {
+        if (step.kind != RenameObserver::Step::TemporaryName || step.outcome == JournalStep::Outcome::Failed) {
             continue;
         }
         std::wstring folder = CaseFolded(step.from);
@@ -344,7 +337,7 @@ void TraceEntries(JournalContents& journal)
             continue;
         }
         TracedEntry entry = Traced(entries, step.from, step.holderLength, step.holderIdentity);
-        if (step.kind == recordMoveAside) {
+        if (step.kind == RenameObserver::Step::MoveAside) {
             entry.identity = step.detail;
             step.origin = entry.origin;
         }
@@ -494,7 +487,7 @@ std::vector<BatchFile> ReplayBatch(const JournalContents& journal)
             files[i].finalPath = Rebased(files[i].finalPath, step.from, step.to);
             byPath[CaseFolded(files[i].finalPath)] = i;
         }
-        if (step.kind == recordMoveAside) {
+        if (step.kind == RenameObserver::Step::MoveAside) {
             files.push_back({step.from, step.to, step.detail});
             byPath[CaseFolded(step.to)] = files.size() - 1;
             continue;

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "rename/RenameObserver.h"
+
 // One step of a batch as its journal tells it (see JournalFormat.h).
 struct JournalStep {
     enum class Outcome { Unknown, Done, Failed };
-    std::string kind;
+    RenameObserver::Step kind = RenameObserver::Step::Rename;
     std::wstring from;
     std::wstring to;
     // "aside": the file's identity (see FileIdentity); "name": when the record was written, in

@@ -73,8 +73,9 @@ bool IsJournalPath(const std::wstring& path)
 
 std::wstring BrokenRule(const JournalStep& step)
 {
-    const std::wstring kind(step.kind.begin(), step.kind.end());
-    if (step.kind == recordTemporaryName) {
+    const std::string name = RecordName(step.kind);
+    const std::wstring kind(name.begin(), name.end());
+    if (step.kind == RenameObserver::Step::TemporaryName) {
         if (!IsJournalFolder(step.from)) {
             return L"the folder is not a full path";
         }
@@ -84,12 +85,12 @@ std::wstring BrokenRule(const JournalStep& step)
         }
         return {};
     }
-    if (step.kind == recordRecycle) {
+    if (step.kind == RenameObserver::Step::Recycle) {
         return IsJournalPath(step.from) && step.to.empty() && step.detail.empty()
                    ? std::wstring()
                    : L"a recycled entry's record holds its full path alone";
     }
-    if (step.kind == recordMoveAside) {
+    if (step.kind == RenameObserver::Step::MoveAside) {
         if (!IsJournalPath(step.from) || !IsTemporaryPath(step.to) || !InFolderOf(step.to, step.from)) {
             return L"a file is moved aside only to a temporary name in its own folder";
         }
@@ -98,18 +99,18 @@ std::wstring BrokenRule(const JournalStep& step)
     if (!step.detail.empty()) {
         return L"a " + kind + L" record has no fourth field";
     }
-    if (step.kind == recordRename) {
+    if (step.kind == RenameObserver::Step::Rename) {
         // A rename the naming step gave no path is recorded with none, and fails.
         return IsTemporaryPath(step.from) && (step.to.empty() || (IsJournalPath(step.to) && InFolderOf(step.to, step.from)))
                    ? std::wstring()
                    : L"a rename goes from a temporary name to a path in the same folder";
     }
-    if (step.kind == recordMoveBack) {
+    if (step.kind == RenameObserver::Step::MoveBack) {
         return IsTemporaryPath(step.from) && IsJournalPath(step.to) && InFolderOf(step.to, step.from)
                    ? std::wstring()
                    : L"a move back goes from a temporary name to a path in the same folder";
     }
-    // recordReturn
+    // RenameObserver::Step::Return
     return IsJournalPath(step.from) && IsTemporaryPath(step.to) && InFolderOf(step.to, step.from)
                ? std::wstring()
                : L"a return goes from a path to a temporary name in the same folder";

@@ -14,25 +14,6 @@
 
 namespace {
 
-const char* RecordKind(RenameObserver::Step step)
-{
-    switch (step) {
-    case RenameObserver::Step::TemporaryName:
-        return recordTemporaryName;
-    case RenameObserver::Step::MoveAside:
-        return recordMoveAside;
-    case RenameObserver::Step::Rename:
-        return recordRename;
-    case RenameObserver::Step::MoveBack:
-        return recordMoveBack;
-    case RenameObserver::Step::Return:
-        return recordReturn;
-    case RenameObserver::Step::Recycle:
-        return recordRecycle;
-    }
-    return recordRename;
-}
-
 bool WriteAll(HANDLE file, const std::string& bytes)
 {
     DWORD written = 0;
@@ -59,7 +40,7 @@ bool KeepsTheRules(RenameObserver::Step step, const std::wstring& from, const st
         return false;
     }
     JournalStep record;
-    record.kind = RecordKind(step);
+    record.kind = step;
     record.from = from;
     record.to = to;
     if (step == RenameObserver::Step::TemporaryName) {
@@ -172,7 +153,7 @@ std::string RenameJournal::Record(Step step, const std::wstring& from, const std
                                   IdentityLookup* identities)
 {
     const bool withDetail = identities != nullptr;
-    std::string record = std::string(RecordKind(step)) + "\t" + JournalText(from) + "\t" + JournalText(to);
+    std::string record = std::string(RecordName(step)) + "\t" + JournalText(from) + "\t" + JournalText(to);
     if (withDetail && step == Step::TemporaryName) {
         // The system is about to create a placeholder it names itself: should the process die
         // before its name is recorded, a recovery looks for one made after this time.
