@@ -29,16 +29,17 @@ int RunRecover(const std::wstring& journalPath, bool dryRun)
     Recovery recovery(journal, dryRun);
     recovery.Run();
     // The end goes where the last whole record ends: after a lost tail it would not be read.
-    if (!dryRun && recovery.Left() == 0 &&
+    if (!dryRun && recovery.EntriesLeft() == 0 &&
         !AppendJournalRecord(journalPath, journal.intactLength, std::string(recordEnd) + "\t" + endRecovered)) {
         ReportProblem("put back, but cannot mark the journal recovered: ", journalPath);
     }
-    DiagnosticStream() << (dryRun ? L"would recover: " : L"recovered: ") << recovery.PutBack() << L" put back, "
-                       << recovery.Removed() << L" placeholders removed, " << recovery.Left() << L" left" << std::endl;
+    DiagnosticStream() << (dryRun ? L"would recover: " : L"recovered: ") << recovery.FilesPutBack() << L" put back, "
+                       << recovery.PlaceholdersRemoved() << L" placeholders removed, " << recovery.EntriesLeft()
+                       << L" left" << std::endl;
     // One recovery puts back one batch: any other cut short is named, with its own command.
     DiagnosticStream().flush();
     WarnOfUnfinishedJournals("another", journalPath);
-    return recovery.Left() == 0 ? 0 : SomeFilesFailed;
+    return recovery.EntriesLeft() == 0 ? 0 : SomeFilesFailed;
 }
 
 void WarnOfUnfinishedJournals(const char* which, const std::wstring& except)

@@ -144,7 +144,7 @@ std::wstring Recovery::ActualFolder(const std::wstring& folder, std::size_t hold
     const std::wstring above = FolderOf(holder);
     const std::wstring aboveNow = place == folderPlaces.end()
                                       ? above
-                                      : ActualFolder(above, place->second.first, place->second.second, depth + 1);
+                                      : ActualFolder(above, place->second.length, place->second.identity, depth + 1);
     std::vector<std::wstring> names{NameOf(holder)};
     const auto known = folderNames.find(holderIdentity);
     if (known != folderNames.end()) {
@@ -193,7 +193,11 @@ void Recovery::RemoveUnnamedPlaceholders()
     // placeholders made since the first ask. Once every move is undone, each folder is where it
     // was when its names were asked for.
     std::set<std::wstring> journalNames;
-    std::map<std::wstring, std::pair<std::wstring, unsigned long long>> unnamedFolders;
+    struct AskedIn {
+        std::wstring folder;
+        unsigned long long firstAsked = 0;
+    };
+    std::map<std::wstring, AskedIn> unnamedFolders;
     for (const JournalStep& step : journal.steps) {
         if (step.kind == RenameObserver::Step::MoveAside) {
             journalNames.insert(CaseFolded(step.to));
@@ -206,15 +210,15 @@ void Recovery::RemoveUnnamedPlaceholders()
             if (!folder.empty() && folder.back() == L'\\') {
                 folder.pop_back();
             }
-            const auto known = unnamedFolders.emplace(CaseFolded(folder), std::make_pair(folder, asked));
-            known.first->second.second = std::min(known.first->second.second, asked);
+            AskedIn& known = unnamedFolders.emplace(CaseFolded(folder), AskedIn{folder, asked}).first->second;
+            known.firstAsked = std::min(known.firstAsked, asked);
         }
     }
     for (const auto& [key, folder] : unnamedFolders) {
-        for (const FileSystem::Found& found : disk.EmptyTemporaryFilesIn(folder.first)) {
+        for (const FileSystem::Found& found : disk.EmptyTemporaryFilesIn(folder.folder)) {
             // Made while the batch ran: an empty file of someone's, or another batch's, made after
             // it died is not its placeholder.
-            const bool whileItRan = found.written + placeholderTimeSlack >= folder.second &&
+            const bool whileItRan = found.written + placeholderTimeSlack >= folder.firstAsked &&
                                     (journal.lastWritten == 0 || found.written <= journal.lastWritten + placeholderTimeSlack);
             if (IsTemporaryName(NameOf(found.path)) && whileItRan && journalNames.count(CaseFolded(found.path)) == 0) {
                 RemovePlaceholder(found.path);

@@ -3,7 +3,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "rename/FileSystem.h"
@@ -24,9 +23,9 @@ public:
 
     void Run();
 
-    int PutBack() const { return putBack; }
-    int Removed() const { return removed; }
-    int Left() const { return left; }
+    int FilesPutBack() const { return putBack; }
+    int PlaceholdersRemoved() const { return removed; }
+    int EntriesLeft() const { return left; }
 
 private:
     // FileIdentity of the entry at `path` itself (never of what a link leads to); empty when
@@ -63,7 +62,11 @@ private:
     // Of each folder the batch moved with something inside: the names the journal gives it, and
     // for each of its places the folder above that the batch moved.
     std::map<std::string, std::vector<std::wstring>> folderNames;
-    std::map<std::wstring, std::pair<std::size_t, std::string>> folderPlaces;
+    struct Holder {
+        std::size_t length = 0;
+        std::string identity;
+    };
+    std::map<std::wstring, Holder> folderPlaces;
 };
 
 // Says, once (`noted`), that the files of a volume without a lasting file index are told apart
