@@ -43,8 +43,9 @@ bool KeepsTheRules(RenameObserver::Step step, const std::wstring& from, const st
     record.kind = step;
     record.from = from;
     record.to = to;
+    // The rules ask a temporary name's record for a time; any will do here.
     if (step == RenameObserver::Step::TemporaryName) {
-        record.detail = "0";
+        record.detail.push_back('0');
     }
     return BrokenRule(record).empty();
 }
