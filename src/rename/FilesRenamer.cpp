@@ -69,7 +69,7 @@ void FilesRenamer::NoteFate(std::size_t s, BatchOutcome::Fate fate, BatchOutcome
     if (outcome == nullptr) {
         return;
     }
-    BatchOutcome::Source& source = outcome->sources[givenPositions.empty() ? s : givenPositions[s]];
+    BatchOutcome::Source& source = outcome->sources[GivenPositionOfSource(s)];
     source.fate = fate;
     if (why != BatchOutcome::Kept::NoReason) {
         source.why = why;
@@ -89,7 +89,7 @@ void FilesRenamer::NoteStop(std::size_t s, BatchOutcome::Stop why) const
 {
     if (outcome != nullptr) {
         outcome->stop = why;
-        outcome->stopSource = givenPositions.empty() ? s : givenPositions[s];
+        outcome->stopSource = GivenPositionOfSource(s);
     }
 }
 

@@ -72,9 +72,11 @@ protected:
     const std::wstring& OriginalPathOf(std::size_t i) const { return resolvedSources[movedSources[i]]; }
     // The position in the list as given of file `i` (an entry of `oldNames`): phase 1 may have
     // taken the sources in another order (see SourceOrder.h).
-    std::size_t GivenPositionOf(std::size_t i) const
+    std::size_t GivenPositionOf(std::size_t i) const { return GivenPositionOfSource(movedSources[i]); }
+    // The position in the list as given of source `s` (a position in `sources`).
+    std::size_t GivenPositionOfSource(std::size_t s) const
     {
-        return givenPositions.empty() ? movedSources[i] : givenPositions[movedSources[i]];
+        return givenPositions.empty() ? s : givenPositions[s];
     }
     // The entries of `oldNames` in the order of the list as given: the order new names are chosen in.
     std::vector<std::size_t> NamingOrder() const;

@@ -1,19 +1,25 @@
 #include "rename/OverlayFileSystem.h"
 
-#include <shlwapi.h>
-
 #include <utility>
 
 #include "files/FileOperation.h"
-#include "platform/FindHandle.h"
 #include "rename/PathSpelling.h"
 #include "rename/PlatformFileSystem.h"
 
 namespace {
 
-bool RealExists(const std::wstring& path)
+// The entry of `map` for the case-folded `key` or the nearest folder above it, with the length of
+// the key it was found under; end() when there is none.
+template <typename Map>
+typename Map::const_iterator NearestEntry(const Map& map, const std::wstring& key, std::size_t& length)
 {
-    return !path.empty() && PathFileExistsW(path.c_str()) != FALSE;
+    for (length = key.size(); length != std::wstring::npos && length > 0; length = key.rfind(L'\\', length - 1)) {
+        const auto it = map.find(key.substr(0, length));
+        if (it != map.end()) {
+            return it;
+        }
+    }
+    return map.end();
 }
 
 // The system's temporary names number up to 65,536 a folder.
@@ -37,34 +43,31 @@ OverlayFileSystem::Seen OverlayFileSystem::Look(const std::wstring& path) const
         return {Seen::Kind::Disk, path};
     }
     const std::wstring key = CaseFolded(path);
-    for (std::size_t length = key.size(); length != std::wstring::npos && length > 0;
-         length = key.rfind(L'\\', length - 1)) {
-        const auto it = overlay.find(key.substr(0, length));
-        if (it == overlay.end()) {
-            continue;
-        }
-        const Entry& entry = it->second;
-        if (entry.made) {
-            return {length == key.size() ? Seen::Kind::Made : Seen::Kind::Nothing, {}};
-        }
-        if (entry.real.empty()) {
-            return {Seen::Kind::Nothing, {}};
-        }
-        return {Seen::Kind::Disk, entry.real + path.substr(length)};
+    std::size_t length = 0;
+    const auto it = NearestEntry(overlay, key, length);
+    if (it == overlay.end()) {
+        return {Seen::Kind::Disk, path};
     }
-    return {Seen::Kind::Disk, path};
+    const Entry& entry = it->second;
+    if (entry.made) {
+        return {length == key.size() ? Seen::Kind::Made : Seen::Kind::Nothing, {}};
+    }
+    if (entry.real.empty()) {
+        return {Seen::Kind::Nothing, {}};
+    }
+    return {Seen::Kind::Disk, entry.real + path.substr(length)};
 }
 
 bool OverlayFileSystem::Exists(const std::wstring& path)
 {
     const Seen seen = Look(path);
-    return seen.kind == Seen::Kind::Made || (seen.kind == Seen::Kind::Disk && RealExists(seen.real));
+    return seen.kind == Seen::Kind::Made || (seen.kind == Seen::Kind::Disk && ThePlatform().Exists(seen.real));
 }
 
 bool OverlayFileSystem::IsOpen(const std::wstring& path)
 {
     const Seen seen = Look(path);
-    return seen.kind == Seen::Kind::Disk && IsFileLocked(seen.real);
+    return seen.kind == Seen::Kind::Disk && ThePlatform().IsOpen(seen.real);
 }
 
 bool OverlayFileSystem::IsEmptyFile(const std::wstring& path)
@@ -125,7 +128,7 @@ bool OverlayFileSystem::RemoveFile(const std::wstring& path)
 {
     const Seen seen = Look(path);
     const bool file = seen.kind == Seen::Kind::Made ||
-                      (seen.kind == Seen::Kind::Disk && RealExists(seen.real) &&
+                      (seen.kind == Seen::Kind::Disk && ThePlatform().Exists(seen.real) &&
                        (GetFileAttributesW(seen.real.c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0);
     if (file) {
         Clear(path);
@@ -218,13 +221,10 @@ std::wstring OverlayFileSystem::WhereIsNow(const std::wstring& realPath) const
     if (movedTo.empty()) {
         return realPath;
     }
-    const std::wstring key = CaseFolded(realPath);
-    for (std::size_t length = key.size(); length != std::wstring::npos && length > 0;
-         length = key.rfind(L'\\', length - 1)) {
-        const auto it = movedTo.find(key.substr(0, length));
-        if (it != movedTo.end()) {
-            return it->second.empty() ? std::wstring() : it->second + realPath.substr(length);
-        }
+    std::size_t length = 0;
+    const auto it = NearestEntry(movedTo, CaseFolded(realPath), length);
+    if (it == movedTo.end()) {
+        return realPath;
     }
-    return realPath;
+    return it->second.empty() ? std::wstring() : it->second + realPath.substr(length);
 }
