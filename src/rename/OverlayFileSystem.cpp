@@ -8,20 +8,6 @@
 
 namespace {
 
-// The entry of `map` for the case-folded `key` or the nearest folder above it, with the length of
-// the key it was found under; end() when there is none.
-template <typename Map>
-typename Map::const_iterator NearestEntry(const Map& map, const std::wstring& key, std::size_t& length)
-{
-    for (length = key.size(); length != std::wstring::npos && length > 0; length = key.rfind(L'\\', length - 1)) {
-        const auto it = map.find(key.substr(0, length));
-        if (it != map.end()) {
-            return it;
-        }
-    }
-    return map.end();
-}
-
 // The system's temporary names number up to 65,536 a folder.
 constexpr std::size_t temporaryNamesPerFolder = 0x10000;
 
@@ -39,23 +25,21 @@ std::wstring TemporaryName(std::size_t number)
 
 OverlayFileSystem::Seen OverlayFileSystem::Look(const std::wstring& path) const
 {
-    if (overlay.empty() || path.empty()) {
+    if (overlay.Empty() || path.empty()) {
         return {Seen::Kind::Disk, path};
     }
-    const std::wstring key = CaseFolded(path);
     std::size_t length = 0;
-    const auto it = NearestEntry(overlay, key, length);
-    if (it == overlay.end()) {
+    const Entry* entry = overlay.Nearest(path, length);
+    if (entry == nullptr) {
         return {Seen::Kind::Disk, path};
     }
-    const Entry& entry = it->second;
-    if (entry.made) {
-        return {length == key.size() ? Seen::Kind::Made : Seen::Kind::Nothing, {}};
+    if (entry->made) {
+        return {length == path.size() ? Seen::Kind::Made : Seen::Kind::Nothing, {}};
     }
-    if (entry.real.empty()) {
+    if (entry->real.empty()) {
         return {Seen::Kind::Nothing, {}};
     }
-    return {Seen::Kind::Disk, entry.real + path.substr(length)};
+    return {Seen::Kind::Disk, entry->real + path.substr(length)};
 }
 
 bool OverlayFileSystem::Exists(const std::wstring& path)
@@ -116,7 +100,7 @@ bool OverlayFileSystem::MakeTemporaryFile(const std::wstring& folder, std::wstri
     for (std::size_t tries = 0; tries < temporaryNamesPerFolder; ++tries) {
         std::wstring candidate = folder + L"\\" + TemporaryName(temporaryCount++);
         if (!Exists(candidate)) {
-            overlay[CaseFolded(candidate)] = {candidate, {}, true};
+            overlay.At(candidate) = {candidate, {}, true};
             path = std::move(candidate);
             return true;
         }
@@ -136,29 +120,18 @@ bool OverlayFileSystem::RemoveFile(const std::wstring& path)
     return file;
 }
 
-std::vector<std::pair<std::wstring, OverlayFileSystem::Entry>> OverlayFileSystem::TakeInside(const std::wstring& key)
-{
-    std::vector<std::pair<std::wstring, Entry>> inside;
-    for (auto it = overlay.lower_bound(key + L"\\"); it != overlay.end() && IsInsideFolder(it->first, key);) {
-        inside.emplace_back(it->first, std::move(it->second));
-        it = overlay.erase(it);
-    }
-    return inside;
-}
-
 void OverlayFileSystem::Clear(const std::wstring& path)
 {
-    const std::wstring key = CaseFolded(path);
-    for (auto& [inner, entry] : TakeInside(key)) {
+    overlay.EraseInside(path, [this](const Entry& entry) {
         if (!entry.real.empty()) {
-            movedTo[CaseFolded(entry.real)].clear();
+            movedTo.At(entry.real).clear();
         }
-    }
+    });
     const Seen seen = Look(path);
     if (seen.kind == Seen::Kind::Disk) {
-        movedTo[CaseFolded(seen.real)].clear();
+        movedTo.At(seen.real).clear();
     }
-    overlay[key] = {path, {}, false};
+    overlay.At(path) = {path, {}, false};
 }
 
 bool OverlayFileSystem::Move(const std::wstring& from, const std::wstring& to)
@@ -169,22 +142,18 @@ bool OverlayFileSystem::Move(const std::wstring& from, const std::wstring& to)
     }
     // What the overlay says of the moved entry's contents moves with it; what it said of the
     // free place it moves to is stale.
-    const std::wstring fromKey = CaseFolded(from);
-    const std::wstring toKey = CaseFolded(to);
-    auto inside = TakeInside(fromKey);
-    (void)TakeInside(toKey);
-    for (auto& [key, entry] : inside) {
+    overlay.EraseInside(to, [](const Entry&) {});
+    overlay.Move(from, to, false, [this, &from, &to](Entry& entry) {
         entry.seen = to + entry.seen.substr(from.size());
         if (!entry.real.empty()) {
-            movedTo[CaseFolded(entry.real)] = entry.seen;
+            movedTo.At(entry.real) = entry.seen;
         }
-        overlay[toKey + key.substr(fromKey.size())] = std::move(entry);
-    }
+    });
     if (seen.kind == Seen::Kind::Disk) {
-        movedTo[CaseFolded(seen.real)] = to;
+        movedTo.At(seen.real) = to;
     }
-    overlay[toKey] = {to, seen.real, seen.kind == Seen::Kind::Made};
-    overlay[fromKey] = {from, {}, false};
+    overlay.At(to) = {to, seen.real, seen.kind == Seen::Kind::Made};
+    overlay.At(from) = {from, {}, false};
     return true;
 }
 
@@ -218,13 +187,10 @@ bool OverlayFileSystem::AskToReplace(HWND /*owner*/, const std::vector<std::wstr
 
 std::wstring OverlayFileSystem::WhereIsNow(const std::wstring& realPath) const
 {
-    if (movedTo.empty()) {
-        return realPath;
-    }
     std::size_t length = 0;
-    const auto it = NearestEntry(movedTo, CaseFolded(realPath), length);
-    if (it == movedTo.end()) {
+    const std::wstring* now = movedTo.Nearest(realPath, length);
+    if (now == nullptr) {
         return realPath;
     }
-    return it->second.empty() ? std::wstring() : it->second + realPath.substr(length);
+    return now->empty() ? std::wstring() : *now + realPath.substr(length);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "rename/FileSystem.h"
+#include "rename/PathMap.h"
 
 // The real disk with a batch's moves and removals laid over it, and nothing written: every step
 // is decided on the disk the run itself would see at that point, and whatever the overlay has not
@@ -54,18 +54,16 @@ private:
     };
     // Follows `path` up to the nearest folder the overlay has an entry for.
     Seen Look(const std::wstring& path) const;
-    // Takes the entries inside the folder keyed `key` out of the overlay.
-    std::vector<std::pair<std::wstring, Entry>> TakeInside(const std::wstring& key);
     // Nothing stands at `path` any more, nor inside it.
     void Clear(const std::wstring& path);
 
     bool yes;
     std::vector<std::wstring> taken;
-    // By the case-folded path seen. An entry for a folder covers what lies inside it, except where
-    // a nearer entry says otherwise.
-    std::map<std::wstring, Entry> overlay;
-    // Case-folded real path of each entry the overlay moved or removed, to where it stands now
-    // (empty when removed); what lies inside follows it.
-    std::map<std::wstring, std::wstring> movedTo;
+    // By the path seen. An entry for a folder covers what lies inside it, except where a nearer
+    // entry says otherwise.
+    PathMap<Entry> overlay;
+    // The real path of each entry the overlay moved or removed, to where it stands now (empty when
+    // removed); what lies inside follows it.
+    PathMap<std::wstring> movedTo;
     std::size_t temporaryCount = 0;
 };
