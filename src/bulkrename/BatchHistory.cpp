@@ -8,8 +8,12 @@
 
 #include "diagnostics/DiagnosticStream.h"
 #include "rename/PathSpelling.h"
+#include "rename/journal/JournalFolder.h"
 #include "rename/journal/JournalFormat.h"
+#include "rename/journal/JournalProbe.h"
 #include "rename/journal/JournalReader.h"
+#include "rename/journal/JournalRecord.h"
+#include "rename/journal/JournalReplay.h"
 
 namespace {
 

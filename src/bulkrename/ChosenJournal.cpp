@@ -5,7 +5,8 @@
 #include "bulkrename/BatchHistory.h"
 #include "bulkrename/ConsoleText.h"
 #include "bulkrename/RunReport.h"
-#include "rename/journal/JournalFormat.h"
+#include "rename/journal/JournalFolder.h"
+#include "rename/journal/JournalProbe.h"
 #include "rename/journal/JournalReader.h"
 
 namespace {

@@ -5,12 +5,16 @@
 #include <array>
 #include <cwchar>
 
-#include "rename/journal/JournalFormat.h"
+#include "bulkrename/ConsoleText.h"
+#include "rename/journal/JournalFolder.h"
 #include "rename/journal/RenameJournal.h"
 
 bool OpenOwnJournal(const JournalChoice& choice, const std::string& action, RenameJournal& journal,
                     std::wstring& problem)
 {
+    journal.ReportFailuresTo([](const std::wstring& failure) {
+        ErrorPrintf("QuillmossRename: %s\n", ConsoleText(failure).c_str());
+    });
     const bool created = choice.file.empty() ? journal.CreateIn(DefaultJournalFolder(), action, problem)
                                              : journal.Create(choice.file, action, problem);
     // QM_TEST_JOURNAL_WRITES=N: the journal's writes after the first N fail (see LimitWrites).

@@ -8,8 +8,9 @@
 #include "bulkrename/Recovery.h"
 #include "bulkrename/ReportLine.h"
 #include "bulkrename/RunReport.h"
-#include "rename/journal/JournalFormat.h"
-#include "rename/journal/JournalReader.h"
+#include "rename/journal/JournalFolder.h"
+#include "rename/journal/JournalProbe.h"
+#include "rename/journal/JournalRecord.h"
 #include "rename/journal/RenameJournal.h"
 
 int RunRecover(const std::wstring& journalPath, bool dryRun)

@@ -9,6 +9,7 @@
 #include "rename/PlatformFileSystem.h"
 #include "bulkrename/ReportLine.h"
 #include "rename/journal/JournalFormat.h"
+#include "rename/journal/JournalRecord.h"
 #include "rename/journal/JournalRules.h"
 
 namespace {

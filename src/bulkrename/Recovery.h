@@ -7,8 +7,8 @@
 
 #include "rename/FileSystem.h"
 #include "rename/OverlayFileSystem.h"
+#include "rename/journal/JournalContents.h"
 #include "rename/journal/JournalFormat.h"
-#include "rename/journal/JournalReader.h"
 
 // Puts back the files of a batch that never finished, as its journal tells: every step that
 // happened is undone, last first, so that each file goes back to its old name, and placeholders

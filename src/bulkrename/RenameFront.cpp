@@ -13,7 +13,7 @@
 #include "bulkrename/ReportLine.h"
 #include "bulkrename/RunLock.h"
 #include "bulkrename/UndoCommand.h"
-#include "rename/journal/JournalFormat.h"
+#include "rename/journal/JournalFolder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <shlobj.h>
 
 #include "rename/PathSpelling.h"
-#include "rename/journal/JournalFormat.h"
+#include "rename/journal/JournalFolder.h"
 
 RunLock::Outcome RunLock::Take(const std::wstring& path, std::wstring& problem)
 {

@@ -3,7 +3,8 @@
 #include <windows.h>
 
 #include "bulkrename/ConsoleText.h"
-#include "rename/journal/JournalFormat.h"
+#include "rename/journal/JournalRecord.h"
+#include "rename/journal/JournalReplay.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "rename/RenameObserver.h"
-#include "rename/journal/JournalReader.h"
+#include "rename/journal/JournalReplay.h"
 
 // Watches a batch for the person who started it: hands every step to the journal first (a step
 // the journal cannot record is not taken), shows on a console how far the batch is, and keeps the

@@ -20,7 +20,7 @@
 #include "bulkrename/RunReport.h"
 #include "bulkrename/RunWatcher.h"
 #include "rename/journal/JournalFormat.h"
-#include "rename/journal/JournalReader.h"
+#include "rename/journal/JournalReplay.h"
 #include "rename/journal/RenameJournal.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "rename/journal/JournalFormat.h"
+#include "rename/journal/JournalRecord.h"
 
 std::wstring Program()
 {

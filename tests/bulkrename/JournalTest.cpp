@@ -9,7 +9,9 @@
 #include "platform/UniqueHandle.h"
 #include "rename/PathSpelling.h"
 #include "rename/journal/IdentityLookup.h"
+#include "rename/journal/JournalFolder.h"
 #include "rename/journal/JournalFormat.h"
+#include "rename/journal/JournalRecord.h"
 #include "rename/journal/JournalRules.h"
 #include "support/MessageBoxAnswerer.h"
 #include "tests/bulkrename/JournalProgram.h"
@@ -1146,6 +1148,30 @@ TEST_F(JournalFrontTest, ABareUndoUndoesTheNewestBatchOnlyAndHistoryListsEveryBa
     }
     EXPECT_EQ(Run(L"--recover").exitCode, 0u);
     EXPECT_EQ(ReadFileBytes(At(L"Cut\\third.txt")), "3");
+}
+
+// A journal's end is read by the same rules wherever it is read: one whose last line only looks
+// like an end is no finished batch, in the list of batches either, and what it holds is left
+// where it is.
+TEST_F(JournalFrontTest, AnEndThatBreaksTheRulesIsNoFinishedBatch)
+{
+    const DefaultJournalsCleared cleared;
+    Make(L"Cut\\third.txt", "3");
+    const std::wstring journal =
+        PlantCutShortBatch(L"2999-01-01 00.00.00.000.journal", At(L"Cut\\third.txt"), At(L"Cut\\qms7e7e.tmp"));
+    WriteFileBytes(journal, ReadFileBytes(journal) + "end\tfinished\n");
+
+    const ProcessRun history = Run(L"--history");
+    EXPECT_EQ(history.exitCode, 0u);
+    EXPECT_NE(history.standardOutput.find("  cut short  (cannot read the journal)\n"), std::string::npos)
+        << history.standardOutput;
+    const ProcessRun recover = Run(L"--recover");
+    EXPECT_NE(recover.exitCode, 0u);
+    EXPECT_NE(recover.standardError.find("damaged at line 6 (the end holds a status or \"recovered\")"), std::string::npos)
+        << recover.standardError;
+    EXPECT_EQ(ReadFileBytes(At(L"Cut\\qms7e7e.tmp")), "3");
+    // Put back by hand, as the person would after reading the journal.
+    EXPECT_TRUE(MoveFileW(At(L"Cut\\qms7e7e.tmp").c_str(), At(L"Cut\\third.txt").c_str()));
 }
 
 TEST_F(JournalFrontTest, ABareUndoTakesTheNewestBatchOfRenamesWhateverUndosCameAfterIt)

@@ -12,7 +12,7 @@
 #include "bulkrename/RenameFront.h"
 #include "bulkrename/Wildcards.h"
 #include "rename/PathSpelling.h"
-#include "rename/journal/JournalFormat.h"
+#include "rename/journal/JournalFolder.h"
 #include "support/TestProcess.h"
 #include "tests/bulkrename/JournalProgram.h"
 #include "tests/rename/RenameFixture.h"

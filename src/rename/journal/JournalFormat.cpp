@@ -217,38 +217,6 @@ std::string FileIdentity(const std::wstring& path, KnownVolumes& volumes)
     return IdentityText(volume, facts);
 }
 
-const char* RecordName(RenameObserver::Step kind)
-{
-    switch (kind) {
-    case RenameObserver::Step::TemporaryName: return recordTemporaryName;
-    case RenameObserver::Step::MoveAside: return recordMoveAside;
-    case RenameObserver::Step::Rename: return recordRename;
-    case RenameObserver::Step::MoveBack: return recordMoveBack;
-    case RenameObserver::Step::Return: return recordReturn;
-    case RenameObserver::Step::Recycle: return recordRecycle;
-    }
-    return recordRename;
-}
-
-bool StepOfRecord(const std::string& name, RenameObserver::Step& kind)
-{
-    for (const RenameObserver::Step step :
-         {RenameObserver::Step::TemporaryName, RenameObserver::Step::MoveAside, RenameObserver::Step::Rename,
-          RenameObserver::Step::MoveBack, RenameObserver::Step::Return, RenameObserver::Step::Recycle}) {
-        if (name == RecordName(step)) {
-            kind = step;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool IsMoveRecord(RenameObserver::Step kind)
-{
-    return kind == RenameObserver::Step::MoveAside || kind == RenameObserver::Step::Rename ||
-           kind == RenameObserver::Step::MoveBack || kind == RenameObserver::Step::Return;
-}
-
 bool IsWellFormedIdentity(const std::string& identity)
 {
     if (identity.empty()) {
@@ -286,13 +254,4 @@ bool SameFileIndex(const std::string& first, const std::string& second)
     constexpr std::size_t indexEnd = 8 + 1 + 16 + 1;
     return first.size() > indexEnd && second.size() > indexEnd && !IsWeakIdentity(first) &&
            !IsWeakIdentity(second) && first.compare(0, indexEnd, second, 0, indexEnd) == 0;
-}
-
-std::wstring DefaultJournalFolder()
-{
-    std::array<wchar_t, MAX_PATH> localAppData{};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData.data()))) {
-        return {};
-    }
-    return std::wstring(localAppData.data()) + L"\\Quillmoss\\Journal";
 }

@@ -3,34 +3,10 @@
 #include <map>
 #include <string>
 
-#include "rename/RenameObserver.h"
+// The text of journals (see JournalRecord.h) and the identities their steps name.
 
-// A rename journal is UTF-8 text, one record a line, its fields separated by tabs (no name holds
-// a tab or a line break). The first line says what the file is; then "begin", then for every step
-// that moves something a record of what is about to happen and, once it has, "done" or "failed";
-// last "end". Before a run of steps the engine takes one after the other, a block of "plan"
-// records (each "plan" followed by the fields of the step's own record) holds them all; the steps
-// then follow as usual. A step of a plan may be skipped, and a plan ends where the next begins.
-// Names are written exactly: a lone surrogate, which a Windows name may hold, is
+// UTF-16 text as UTF-8 bytes, written exactly: a lone surrogate, which a Windows name may hold, is
 // written as its three-byte sequence rather than refused or replaced.
-inline constexpr char journalHeader[] = "Quillmoss rename journal\t1";
-
-// The record kinds, one per kind of step (see RenameObserver::Step).
-inline constexpr char recordBegin[] = "begin";
-inline constexpr char recordPlan[] = "plan";
-inline constexpr char recordTemporaryName[] = "name";
-inline constexpr char recordMoveAside[] = "aside";
-inline constexpr char recordRename[] = "rename";
-inline constexpr char recordMoveBack[] = "back";
-inline constexpr char recordReturn[] = "return";
-inline constexpr char recordRecycle[] = "recycle";
-inline constexpr char recordDone[] = "done";
-inline constexpr char recordFailed[] = "failed";
-inline constexpr char recordEnd[] = "end";
-// The last field of the "end" a recovery writes.
-inline constexpr char endRecovered[] = "recovered";
-
-// UTF-16 text as UTF-8 bytes, lone surrogates included (see above).
 std::string JournalText(const std::wstring& text);
 // The inverse; false for bytes JournalText never writes.
 bool FromJournalText(const std::string& bytes, std::wstring& text);
@@ -74,21 +50,9 @@ std::string FileIdentity(const std::wstring& path, KnownVolumes& volumes);
 // Whether `identity` is one FileIdentity writes (or empty, which it writes when it cannot tell).
 bool IsWellFormedIdentity(const std::string& identity);
 
-// The record name of each kind of step, and the kind a record name stands for (false for a name
-// that is no step's): the one table between the two.
-const char* RecordName(RenameObserver::Step kind);
-bool StepOfRecord(const std::string& name, RenameObserver::Step& kind);
-
-// Whether a step of this kind moves an entry (an aside, a rename, a move back or a return).
-bool IsMoveRecord(RenameObserver::Step kind);
-
 // Whether `identity` was made from sizes and times alone, which two files may share.
 bool IsWeakIdentity(const std::string& identity);
 // Whether two identities with a file index name the same index on the same volume: the same
 // entry, or a new one the file system gave a deleted entry's index. Their creation times may
 // still differ where a file system reports the last write as the creation time.
 bool SameFileIndex(const std::string& first, const std::string& second);
-
-// Where journals live unless the command line says otherwise: "Quillmoss\Journal" under the
-// user's local application-data folder; empty when the system names no such folder.
-std::wstring DefaultJournalFolder();

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <set>
 
 #include "rename/PathSpelling.h"
 #include "rename/journal/JournalFormat.h"
+#include "rename/journal/JournalRecord.h"
 
 namespace {
 
@@ -114,4 +116,39 @@ std::wstring BrokenRule(const JournalStep& step)
     return IsJournalPath(step.from) && IsTemporaryPath(step.to) && InFolderOf(step.to, step.from)
                ? std::wstring()
                : L"a return goes from a path to a temporary name in the same folder";
+}
+
+// A temporary name is asked for in the folder of a file about to move aside, which the writer
+// plans before the first move of its group: a "name" record whose folder no move aside (planned,
+// or taken) leaves from is not the writer's, unless it failed (the file it was for stops the
+// batch before its move is planned). Those after the last recorded move aside are the batch's last
+// asks, whose moves it may never have got to record, or whose plan a lost tail cut short. Empty,
+// or why not and the line.
+std::wstring BrokenNamingRule(const JournalContents& journal, const std::set<std::wstring>& plannedAsideFolders,
+                             std::size_t& line)
+{
+    std::set<std::wstring> asideFolders = plannedAsideFolders;
+    std::size_t lastAside = 0;
+    for (std::size_t k = 0; k < journal.steps.size(); ++k) {
+        const JournalStep& step = journal.steps[k];
+        if (step.kind == RenameObserver::Step::MoveAside) {
+            asideFolders.insert(CaseFolded(FolderOf(step.from)));
+            lastAside = step.recorded ? k + 1 : lastAside;
+        }
+    }
+    for (std::size_t k = 0; k < lastAside; ++k) {
+        const JournalStep& step = journal.steps[k];
+        if (step.kind != RenameObserver::Step::TemporaryName || step.outcome == JournalStep::Outcome::Failed) {
+            continue;
+        }
+        std::wstring folder = CaseFolded(step.from);
+        if (folder.size() == 3 && folder[2] == L'\\') {
+            folder.pop_back();
+        }
+        if (asideFolders.count(folder) == 0) {
+            line = step.line;
+            return L"a temporary name asked for in a folder no file moves aside from";
+        }
+    }
+    return {};
 }

@@ -9,7 +9,7 @@
 
 #include "rename/journal/IdentityLookup.h"
 #include "rename/journal/JournalFormat.h"
-#include "rename/journal/JournalReader.h"
+#include "rename/journal/JournalRecord.h"
 #include "rename/journal/JournalRules.h"
 
 namespace {
@@ -213,9 +213,10 @@ bool RenameJournal::Write(const std::string& record, bool durable)
     }
     if (!written) {
         broken = true;
-        const std::string units = JournalText(journalPath);
-        (void)std::fprintf(stderr, "QuillmossRename: cannot write the journal %s (error %lu): no step is taken after this\n",
-                           units.c_str(), static_cast<unsigned long>(GetLastError()));
+        if (reportFailure) {
+            reportFailure(L"cannot write the journal " + journalPath + L" (" + ErrorText(GetLastError()) +
+                          L"): no step is taken after this");
+        }
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/UniqueHandle.h"
@@ -42,6 +44,10 @@ public:
 
     const std::wstring& Path() const { return journalPath; }
 
+    // Who is told when a write fails, with what failed: the batch takes no step after it. Once a
+    // batch, since every write after it is refused.
+    void ReportFailuresTo(std::function<void(const std::wstring& problem)> report) { reportFailure = std::move(report); }
+
     // For tests of a journal that cannot be written to the end: after `count` more writes, the
     // next one writes half its bytes and fails, as a disk that fills up would.
     void LimitWrites(std::size_t count) { writesLeft = count; }
@@ -68,6 +74,7 @@ private:
     std::size_t writesLeft = unlimitedWrites;
     // Set by the first write that fails: every step after it is refused.
     bool broken = false;
+    std::function<void(const std::wstring&)> reportFailure;
 };
 
 // Appends one record to the journal at `path` (a recovery's "end"), flushed, where its last whole

@@ -1,0 +1,102 @@
+#include "rename/journal/JournalParser.h"
+
+#include <utility>
+
+#include "rename/PathSpelling.h"
+#include "rename/journal/JournalRecord.h"
+#include "rename/journal/JournalRules.h"
+
+std::wstring JournalParser::Parse(const std::string& line, std::size_t number)
+{
+    JournalRecord record;
+    std::wstring notRecord = ParseRecord(line, record);
+    if (number == 1) {
+        return notRecord.empty() && record.kind == RecordKind::Header ? std::wstring() : L"not a rename journal";
+    }
+    if (number == 2) {
+        return notRecord.empty() && record.kind == RecordKind::Begin ? std::wstring()
+                                                                      : L"the batch's \"begin\" record must come first";
+    }
+    if (journal.finished) {
+        return L"a record after the end";
+    }
+    const bool continuesPlan = plan.open;
+    plan.open = notRecord.empty() && record.kind == RecordKind::Plan;
+    if (!notRecord.empty()) {
+        return notRecord;
+    }
+    switch (record.kind) {
+    case RecordKind::Header:
+    case RecordKind::Begin: return L"not a record";
+    case RecordKind::Plan: return AddPlanned(std::move(record.step), number, continuesPlan);
+    case RecordKind::Done:
+    case RecordKind::Failed:
+        if (journal.steps.empty() || journal.steps.back().outcome != JournalStep::Outcome::Unknown) {
+            return L"an outcome with no step before it";
+        }
+        journal.steps.back().outcome =
+            record.kind == RecordKind::Done ? JournalStep::Outcome::Done : JournalStep::Outcome::Failed;
+        return {};
+    case RecordKind::End:
+        journal.finished = true;
+        journal.end = record.text;
+        return {};
+    case RecordKind::Step: break;
+    }
+    JournalStep& step = record.step;
+    // Every move aside is planned, with its file's identity, before the first of its group.
+    if (!Reach(step) && step.kind == RenameObserver::Step::MoveAside) {
+        return L"a move aside no plan before it holds";
+    }
+    step.line = number;
+    std::wstring broken = BrokenRule(step);
+    if (broken.empty()) {
+        journal.steps.push_back(std::move(step));
+    }
+    return broken;
+}
+
+void JournalParser::Finish()
+{
+    const auto unreached = plan.steps.begin() + static_cast<std::ptrdiff_t>(plan.reached);
+    journal.steps.insert(journal.steps.end(), std::make_move_iterator(unreached), std::make_move_iterator(plan.steps.end()));
+}
+
+std::wstring JournalParser::AddPlanned(JournalStep step, std::size_t number, bool continuesPlan)
+{
+    step.line = number;
+    std::wstring broken = BrokenRule(step);
+    if (!broken.empty()) {
+        return broken;
+    }
+    if (step.kind == RenameObserver::Step::MoveAside) {
+        plannedAsideFolders.insert(CaseFolded(FolderOf(step.from)));
+    }
+    // A new plan, which a step of another kind starts too, ends the one before: its steps not
+    // reached never will be.
+    if (!continuesPlan || plan.steps.empty() || plan.steps.front().kind != step.kind) {
+        plan.steps.clear();
+        plan.reached = 0;
+    }
+    plan.steps.push_back(std::move(step));
+    return {};
+}
+
+bool JournalParser::Reach(JournalStep& step)
+{
+    // A plan holds steps of one kind: a step of another is no step of it.
+    if (plan.steps.empty() || plan.steps.front().kind != step.kind) {
+        return false;
+    }
+    for (std::size_t k = plan.reached; k < plan.steps.size(); ++k) {
+        const JournalStep& planned = plan.steps[k];
+        if (planned.from == step.from && planned.to == step.to) {
+            plan.reached = k + 1;
+            if (step.detail.empty()) {
+                step.detail = planned.detail;
+            }
+            return true;
+        }
+    }
+    return false;
+}
