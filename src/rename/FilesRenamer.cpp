@@ -108,6 +108,9 @@ void FilesRenamer::Rename(OperationResult& result)
     if (outcome != nullptr) {
         outcome->paths = resolvedSources;
     }
+    for (const std::wstring& source : resolvedSources) {
+        KeepNamesAlongFromPlaceholders(source);
+    }
 
     for (std::size_t s = 0; s < resolvedSources.size(); ++s) {
         if (files->IsOpen(resolvedSources[s])) {
@@ -315,6 +318,27 @@ bool FilesRenamer::MoveGroupAside(const std::vector<AsideGroupEntry>& group, std
         }
     }
     return true;
+}
+
+void FilesRenamer::KeepFromPlaceholders(const std::wstring& name)
+{
+    if (IsTemporaryName(name)) {
+        placeholders.Avoid(name);
+    }
+}
+
+void FilesRenamer::KeepNamesAlongFromPlaceholders(const std::wstring& path)
+{
+    // Only a name of eight to twelve units that starts with "qms" can be one; most paths hold
+    // none, and are passed over without asking the system to fold case.
+    for (std::size_t start = path.find(L'\\'); start != std::wstring::npos;) {
+        const std::size_t end = path.find(L'\\', start + 1);
+        const std::size_t length = (end == std::wstring::npos ? path.size() : end) - start - 1;
+        if (length >= 8 && length <= 12 && (path[start + 1] == L'q' || path[start + 1] == L'Q')) {
+            KeepFromPlaceholders(path.substr(start + 1, length));
+        }
+        start = end;
+    }
 }
 
 bool FilesRenamer::IsOwnTemporaryName(const std::wstring& source) const

@@ -52,6 +52,11 @@ protected:
     // when the user declined, -1 when the step failed, else a number of files it counts as failed.
     virtual std::int32_t ComputeNewNames() = 0;
 
+    // A name a file of the batch takes: when it is of the form the system gives placeholders, no
+    // placeholder is given it (see PlaceholderFiles::Avoid). The names along the sources' paths
+    // are kept so already.
+    void KeepFromPlaceholders(const std::wstring& name);
+
     // Whether a file of the batch was moved aside inside the folder at `path` (in the spelling of
     // `temporaryNames`): such a folder, standing at a new path, must not go to the recycle bin.
     bool HoldsMovedFiles(const std::wstring& path) const;
@@ -124,6 +129,8 @@ private:
     // began (the system makes temporary names no entry holds), so it counts as missing, never as
     // a file to move aside again.
     bool IsOwnTemporaryName(const std::wstring& source) const;
+    // KeepFromPlaceholders for every name along `path` (the folders' and the file's own).
+    void KeepNamesAlongFromPlaceholders(const std::wstring& path);
     void ReportMissing(std::size_t s, std::int32_t& missing) const;
     // Source `s` as it was given, for the lines that name it.
     const std::wstring& GivenPath(std::size_t s) const { return sources[s].empty() ? resolvedSources[s] : sources[s]; }

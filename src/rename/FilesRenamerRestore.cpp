@@ -8,6 +8,9 @@
 FilesRenamerRestore::FilesRenamerRestore(HWND owner, const PathList& paths, std::vector<std::wstring> names)
     : FilesRenamer(owner, paths), restoredNames(std::move(names))
 {
+    for (const std::wstring& name : restoredNames) {
+        KeepFromPlaceholders(name);
+    }
 }
 
 std::int32_t FilesRenamerRestore::ComputeNewNames()

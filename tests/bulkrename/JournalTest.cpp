@@ -315,6 +315,46 @@ TEST_F(JournalFrontTest, AnUndosDryRunKeepsTheFolderProtectionOfTheRun)
     EXPECT_TRUE(IsLink(At(L"x.txt")));
 }
 
+// The system gives placeholders names of the form "qms1234.tmp", and such a name may be a file's
+// own (a file left under one by a batch cut short, then renamed). No placeholder takes a name of
+// the batch's: the dry run, whose placeholders are named in order from "qms0000.tmp", would
+// otherwise see a file of the batch stand at another's old name, or a folder moved aside at a
+// path the list names, which the run, given other names, does not.
+TEST_F(JournalFrontTest, NoPlaceholderTakesANameOfTheBatch)
+{
+    Make(L"x.txt", "x");
+    Make(L"qms0000.tmp", "q");
+    const std::wstring j1 = At(L"j1.journal");
+    ASSERT_EQ(RenameWithJournal(j1, {L"x.txt", L"qms0000.tmp"}).exitCode, 0u);
+    ASSERT_EQ(ReadFileBytes(At(L"B.tmp")), "q");
+
+    const ProcessRun dryRun = Run(L"--undo --dry-run " + Quoted(j1));
+    EXPECT_EQ(dryRun.exitCode, 0u);
+    for (const std::string& line : {Utf8(At(L"A.txt")) + " -> " + Utf8(At(L"x.txt")) + "\n",
+                                    Utf8(At(L"B.tmp")) + " -> " + Utf8(At(L"qms0000.tmp")) + "\n",
+                                    std::string("would undo: 2 back to their old names, 0 left\n")}) {
+        EXPECT_NE(dryRun.standardOutput.find(line), std::string::npos) << line << dryRun.standardOutput;
+    }
+    EXPECT_EQ(dryRun.standardOutput.find("taken: "), std::string::npos) << dryRun.standardOutput;
+    EXPECT_EQ(dryRun.standardOutput.find("refused: "), std::string::npos) << dryRun.standardOutput;
+    const ProcessRun undo = Run(L"--no-journal --undo " + Quoted(j1));
+    EXPECT_EQ(undo.exitCode, 0u) << undo.standardOutput << undo.standardError;
+    EXPECT_EQ(ReadFileBytes(At(L"x.txt")), "x");
+    EXPECT_EQ(ReadFileBytes(At(L"qms0000.tmp")), "q");
+    ASSERT_TRUE(DeleteFileW(At(L"qms0000.tmp").c_str()));
+
+    // A folder of the batch, and a file the list names inside a folder of that form, which is
+    // not there: missing, in the dry run as in the run.
+    Make(L"D\\y.txt", "y");
+    const ProcessRun preview = Run(L"--dry-run D qms0000.tmp\\y.txt");
+    EXPECT_NE(preview.standardOutput.find("missing: " + Utf8(At(L"qms0000.tmp\\y.txt")) + "\n"), std::string::npos)
+        << preview.standardOutput;
+    EXPECT_EQ(preview.standardOutput.find("refused: "), std::string::npos) << preview.standardOutput;
+    const ProcessRun run = Run(L"--no-journal D qms0000.tmp\\y.txt");
+    EXPECT_EQ(run.exitCode, 3u) << run.standardOutput;
+    EXPECT_EQ(ReadFileBytes(At(L"A\\y.txt")), "y");
+}
+
 TEST_F(JournalFrontTest, AnUndoRecyclesNoFolderThatHoldsAFileItLeftAlone)
 {
     // x.txt became A.txt and the folder Album became B; then a new folder Album was made and A.txt
