@@ -17,13 +17,6 @@
 
 namespace {
 
-// What an undo's "begin" record says: "undo", a tab and the journal it undid.
-bool UndoneJournalOf(const std::string& action, std::wstring& undone)
-{
-    const std::string prefix = "undo\t";
-    return action.compare(0, prefix.size(), prefix) == 0 && FromJournalText(action.substr(prefix.size()), undone);
-}
-
 unsigned long long Ticks(const FILETIME& time)
 {
     return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;

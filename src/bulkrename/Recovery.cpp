@@ -42,7 +42,7 @@ Recovery::Recovery(const JournalContents& contents, bool dry) : journal(contents
             if (std::none_of(names.begin(), names.end(), [&name](const std::wstring& known) { return SamePath(known, name); })) {
                 names.push_back(name);
             }
-            folderPlaces[CaseFolded(*path)] = {step.holderLength, step.holderIdentity};
+            folderPlaces.At(*path) = {step.holderLength, step.holderIdentity};
         }
     }
 }
@@ -141,11 +141,10 @@ std::wstring Recovery::ActualFolder(const std::wstring& folder, std::size_t hold
         return folder;
     }
     const std::wstring holder = folder.substr(0, holderLength);
-    const auto place = folderPlaces.find(CaseFolded(holder));
+    const Holder* place = folderPlaces.Find(holder);
     const std::wstring above = FolderOf(holder);
-    const std::wstring aboveNow = place == folderPlaces.end()
-                                      ? above
-                                      : ActualFolder(above, place->second.length, place->second.identity, depth + 1);
+    const std::wstring aboveNow =
+        place == nullptr ? above : ActualFolder(above, place->length, place->identity, depth + 1);
     std::vector<std::wstring> names{NameOf(holder)};
     const auto known = folderNames.find(holderIdentity);
     if (known != folderNames.end()) {

@@ -7,6 +7,7 @@
 
 #include "rename/FileSystem.h"
 #include "rename/OverlayFileSystem.h"
+#include "rename/PathMap.h"
 #include "rename/journal/JournalContents.h"
 #include "rename/journal/JournalFormat.h"
 
@@ -66,7 +67,7 @@ private:
         std::size_t length = 0;
         std::string identity;
     };
-    std::map<std::wstring, Holder> folderPlaces;
+    PathMap<Holder> folderPlaces;
 };
 
 // Says, once (`noted`), that the files of a volume without a lasting file index are told apart

@@ -8,6 +8,7 @@
 #include "bulkrename/RecoverCommand.h"
 #include "bulkrename/RunReport.h"
 #include "bulkrename/RunWatcher.h"
+#include "rename/journal/JournalRecord.h"
 #include "rename/journal/RenameJournal.h"
 
 int RunRename(RenameRequest& request, const std::vector<std::wstring>& arguments)
@@ -17,7 +18,7 @@ int RunRename(RenameRequest& request, const std::vector<std::wstring>& arguments
     RenameJournal journal;
     if (!request.ownJournal.none) {
         std::wstring problem;
-        if (!OpenOwnJournal(request.ownJournal, "rename", journal, problem)) {
+        if (!OpenOwnJournal(request.ownJournal, actionRename, journal, problem)) {
             ErrorPrintf("QuillmossRename: %s; nothing was renamed (--journal FILE writes it elsewhere)\n",
                         ConsoleText(problem).c_str());
             return journalExitCode;

@@ -20,6 +20,7 @@
 #include "bulkrename/RunReport.h"
 #include "bulkrename/RunWatcher.h"
 #include "rename/journal/JournalFormat.h"
+#include "rename/journal/JournalRecord.h"
 #include "rename/journal/JournalReplay.h"
 #include "rename/journal/RenameJournal.h"
 
@@ -252,7 +253,7 @@ int RunUndo(const std::wstring& journalPath, bool dryRun, const JournalChoice& o
     JournalOfRun ofRun;
     if (!plan.paths.empty()) {
         std::wstring problem;
-        const std::string action = std::string("undo\t") + JournalText(journalPath);
+        const std::string action = UndoAction(journalPath);
         if (!ownJournal.none && !OpenOwnJournal(ownJournal, action, own, problem)) {
             ReportProblem("nothing was renamed: ", problem);
             return journalExitCode;

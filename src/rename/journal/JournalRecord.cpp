@@ -31,16 +31,26 @@ bool ParseStep(const std::vector<std::string>& fields, std::size_t first, Journa
     return FromJournalText(fields[first + 1], step.from) && FromJournalText(fields[first + 2], step.to);
 }
 
-// "rename", or "undo" and the full path of the journal undone.
+constexpr char undoPrefix[] = "undo\t";
+
 bool IsAction(const std::string& action)
 {
-    const std::string undo = "undo\t";
     std::wstring undone;
-    return action == "rename" ||
-           (action.rfind(undo, 0) == 0 && FromJournalText(action.substr(undo.size()), undone) && IsJournalPath(undone));
+    return action == actionRename || (UndoneJournalOf(action, undone) && IsJournalPath(undone));
 }
 
 } // namespace
+
+std::string UndoAction(const std::wstring& undoneJournal)
+{
+    return undoPrefix + JournalText(undoneJournal);
+}
+
+bool UndoneJournalOf(const std::string& action, std::wstring& undoneJournal)
+{
+    const std::string prefix = undoPrefix;
+    return action.compare(0, prefix.size(), prefix) == 0 && FromJournalText(action.substr(prefix.size()), undoneJournal);
+}
 
 std::wstring ParseRecord(const std::string& line, JournalRecord& record)
 {

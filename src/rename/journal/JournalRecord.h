@@ -29,6 +29,13 @@ inline constexpr char recordEnd[] = "end";
 // The last field of the "end" a recovery writes.
 inline constexpr char endRecovered[] = "recovered";
 
+// What a batch is, as its "begin" record says: a rename, or "undo", a tab and the full path of the
+// journal whose batch it undoes.
+inline constexpr char actionRename[] = "rename";
+std::string UndoAction(const std::wstring& undoneJournal);
+// The journal an undo's action names; false for any other action.
+bool UndoneJournalOf(const std::string& action, std::wstring& undoneJournal);
+
 // What a record is.
 enum class RecordKind { Header, Begin, Plan, Step, Done, Failed, End };
 
