@@ -918,7 +918,15 @@ private:
                 std::find(trashFound.begin(), trashFound.end(), found[token][0]) != trashFound.end();
             EXPECT_EQ(recycled, answer == IDYES) << "taken: " << ToUtf8(taken);
         }
-        EXPECT_EQ(trashFound.size(), answer == IDYES ? prediction.taken.size() : 0u);
+        // A taken folder goes to the recycle bin with what it holds, and nothing else does.
+        std::size_t recycledItems = 0;
+        for (const Item& item : items) {
+            const bool inTaken = std::any_of(prediction.taken.begin(), prediction.taken.end(), [&item](const std::wstring& taken) {
+                return Canon(item.path) == Canon(taken) || IsInsideFolder(Canon(item.path), Canon(taken));
+            });
+            recycledItems += answer == IDYES && inTaken ? 1 : 0;
+        }
+        EXPECT_EQ(trashFound.size(), recycledItems);
     }
 
     unsigned seed;
