@@ -329,14 +329,9 @@ void FilesRenamer::KeepFromPlaceholders(const std::wstring& name)
 
 void FilesRenamer::KeepNamesAlongFromPlaceholders(const std::wstring& path)
 {
-    // Only a name of eight to twelve units that starts with "qms" can be one; most paths hold
-    // none, and are passed over without asking the system to fold case.
     for (std::size_t start = path.find(L'\\'); start != std::wstring::npos;) {
         const std::size_t end = path.find(L'\\', start + 1);
-        const std::size_t length = (end == std::wstring::npos ? path.size() : end) - start - 1;
-        if (length >= 8 && length <= 12 && (path[start + 1] == L'q' || path[start + 1] == L'Q')) {
-            KeepFromPlaceholders(path.substr(start + 1, length));
-        }
+        KeepFromPlaceholders(path.substr(start + 1, end == std::wstring::npos ? std::wstring::npos : end - start - 1));
         start = end;
     }
 }

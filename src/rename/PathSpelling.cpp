@@ -222,8 +222,12 @@ bool IsDeviceName(const std::wstring& name)
 
 bool IsTemporaryName(const std::wstring& name)
 {
+    // Most names are told apart by their length and first letter, without the system folding case.
+    if (name.size() < 8 || name.size() > 12 || (name[0] != L'q' && name[0] != L'Q')) {
+        return false;
+    }
     const std::wstring folded = CaseFolded(name);
-    if (folded.size() < 8 || folded.size() > 12 || folded.rfind(L"QMS", 0) != 0 ||
+    if (folded.rfind(L"QMS", 0) != 0 ||
         folded.compare(folded.size() - 4, 4, L".TMP") != 0) {
         return false;
     }
