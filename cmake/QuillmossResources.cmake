@@ -1,8 +1,21 @@
 # Gives an executable its application manifest and a version resource whose version is the
-# project's one version.
+# project's one version. A third argument WINDOWED marks a program with windows of its own: its
+# manifest asks for the common controls of version 6 (the themed ones) and says the program scales
+# itself on every monitor.
 function(quillmoss_add_resources target description)
   set(QM_NAME ${target})
   set(QM_DESCRIPTION ${description})
+  # The manifest names the architecture of the program it is in: Windows refuses to start a 64-bit
+  # program whose manifest says x86.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "64")
+    set(QM_ARCHITECTURE amd64)
+  else()
+    set(QM_ARCHITECTURE x86)
+  endif()
+  set(QM_WINDOWED "")
+  if(ARGV2 STREQUAL "WINDOWED")
+    file(READ ${PROJECT_SOURCE_DIR}/cmake/windowed.manifest.in QM_WINDOWED)
+  endif()
   set(QM_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/application.manifest.in ${QM_MANIFEST} @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)

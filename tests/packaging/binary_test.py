@@ -24,7 +24,9 @@ SUBSYSTEM_WINDOWS_CUI = 3
 RT_MANIFEST = 24
 
 # What a program may import: the system's own DLLs, nothing that ships with a toolchain.
-SYSTEM_DLLS = {"ntdll.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll", "advapi32.dll", "shlwapi.dll"}
+SYSTEM_DLLS = {"ntdll.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll", "advapi32.dll", "shlwapi.dll",
+               "gdi32.dll", "comctl32.dll"}
+MANIFEST_ARCHITECTURES = {"32": "x86", "64": "amd64"}
 
 SUPPORTED_OS = {
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # Windows 7
@@ -82,6 +84,9 @@ class ProgramTest:
         for os_id in SUPPORTED_OS:
             self.assertIn(f'<supportedOS Id="{os_id}"/>', manifest)
         self.assertNotIn("longPathAware", manifest)
+        # Windows refuses to start a program whose manifest names another architecture.
+        self.assertIn(f'name="Quillmoss.{self.program[:-4]}" version="{VERSION}.0" '
+                      f'processorArchitecture="{MANIFEST_ARCHITECTURES[BITS]}"/>', manifest)
 
     def test_version_resource_carries_the_project_version(self):
         fixed = self.pe.VS_FIXEDFILEINFO[0]
@@ -112,6 +117,18 @@ class SetupProgramTest(ProgramTest, unittest.TestCase):
 class RenameProgramTest(ProgramTest, unittest.TestCase):
     program = "QuillmossRename.exe"
     subsystem = SUBSYSTEM_WINDOWS_CUI
+
+
+class RenameWindowProgramTest(ProgramTest, unittest.TestCase):
+    program = "QuillmossRenameW.exe"
+    subsystem = SUBSYSTEM_WINDOWS_GUI
+
+    def test_manifest_asks_for_common_controls_6_and_scales_per_monitor(self):
+        _, manifest = manifest_of(self.pe)
+        self.assertIn('name="Microsoft.Windows.Common-Controls" version="6.0.0.0"', manifest)
+        self.assertIn('publicKeyToken="6595b64144ccf1df"', manifest)
+        self.assertIn(">true/pm</dpiAware>", manifest)
+        self.assertIn(">PerMonitorV2, PerMonitor</dpiAwareness>", manifest)
 
 
 if __name__ == "__main__":
