@@ -41,22 +41,6 @@ unsigned long long BeganAt(const std::wstring& journal)
     return GetFileAttributesExW(journal.c_str(), GetFileExInfoStandard, &data) ? Ticks(data.ftLastWriteTime) : 0;
 }
 
-std::wstring LocalTimeText(unsigned long long ticks)
-{
-    FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
-    SYSTEMTIME utc{};
-    SYSTEMTIME local{};
-    if (!FileTimeToSystemTime(&time, &utc)) {
-        return L"(when unknown)";
-    }
-    if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
-        local = utc;
-    }
-    wchar_t text[32] = {};
-    (void)swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour,
-                   local.wMinute, local.wSecond);
-    return text;
-}
 
 // The batch an undo undid, among `batches`: by its path, else by the file itself (the undo may
 // have named it by another spelling); -1 when it is not among them.
@@ -85,6 +69,23 @@ int UndoneBatch(const std::vector<BatchRecord>& batches, const std::wstring& und
 }
 
 } // namespace
+
+std::wstring LocalTimeText(unsigned long long ticks)
+{
+    FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    if (!FileTimeToSystemTime(&time, &utc)) {
+        return L"(when unknown)";
+    }
+    if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+        local = utc;
+    }
+    wchar_t text[32] = {};
+    (void)swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour,
+                   local.wMinute, local.wSecond);
+    return text;
+}
 
 BatchSummary SummaryOf(const std::wstring& journal)
 {

@@ -26,6 +26,9 @@ struct BatchRecord {
 // back, however its journal was spelled (the same file is the same journal).
 std::vector<BatchRecord> BatchesIn(const std::wstring& folder);
 
+// `ticks` (100 ns units since 1601, UTC) as local time: "2026-12-10 21:31:07".
+std::wstring LocalTimeText(unsigned long long ticks);
+
 // "done", "undone", "cut short", "recovered", "running".
 const char* StateName(BatchRecord::State state);
 

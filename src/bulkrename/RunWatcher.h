@@ -29,6 +29,10 @@ public:
     // How many files the batch moved from their old names and did not move back: renamed, or left
     // under a temporary name.
     std::size_t AwayFromOldNames() const { return movedAside - movedBack; }
+    // How far the batch is: files moved to temporary names, and files that took their new names or
+    // went back.
+    std::size_t MovedAside() const { return movedAside; }
+    std::size_t Settled() const { return settled; }
 
 private:
     void ShowProgress(bool now);

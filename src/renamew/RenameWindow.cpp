@@ -1,0 +1,362 @@
+#include "renamew/RenameWindow.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include "bulkrename/RunReport.h"
+#include "bulkrename/RunWatcher.h"
+#include "renamew/HistoryWindow.h"
+#include "renamew/WindowIds.h"
+#include "renamew/WindowParts.h"
+
+namespace {
+
+constexpr UINT progressMessage = WM_APP + 1;
+constexpr UINT doneMessage = WM_APP + 2;
+
+constexpr ColumnSpec columns[] = {{L"Name", 200}, {L"New name", 170}, {L"Folder", 250}, {L"What happens", 330}};
+
+} // namespace
+
+RenameWindow::RenameWindow(PathList paths, std::wstring aboveThePreview)
+    : batch(std::move(paths)), notes(std::move(aboveThePreview))
+{
+}
+
+RenameWindow::~RenameWindow()
+{
+    // The loop only ends once no job runs; a worker still running here would be a fault of ours.
+    if (worker.joinable()) {
+        cancel = true;
+        worker.join();
+    }
+}
+
+bool RenameWindow::Run(int show)
+{
+    Create();
+    if (window == nullptr) {
+        return false;
+    }
+    ShowWindow(window, show);
+    UpdateWindow(window);
+    Start(Stage::Previewing, [this] { return PreviewRename(batch); });
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Tab between the controls, Enter for the default button, Esc for Close, Alt and a letter for
+        // a button: the keys of a dialog, in a window that can grow.
+        HWND top = GetAncestor(message.hwnd, GA_ROOT);
+        if (top != nullptr && IsDialogMessageW(top, &message)) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
+void RenameWindow::Create()
+{
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof(type);
+    type.lpfnWndProc = OwnedWindowProcedure<RenameWindow>;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    type.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    type.lpszClassName = renameWindowClass;
+    RegisterClassExW(&type);
+    const UINT systemDpi = DpiOf(nullptr);
+    window = CreateWindowExW(WS_EX_CONTROLPARENT, renameWindowClass, L"Quillmoss Rename",
+                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                             Scaled(1000, systemDpi), Scaled(600, systemDpi), nullptr, nullptr,
+                             GetModuleHandleW(nullptr), this);
+    if (window == nullptr) {
+        return;
+    }
+    summary = Control(window, L"STATIC", L"Reading the files\u2026", SS_LEFT | SS_NOPREFIX, summaryId);
+    list = Control(window, WC_LISTVIEWW, L"", WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, rowsId,
+                   WS_EX_CLIENTEDGE);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
+    progress = Control(window, PROGRESS_CLASSW, L"", 0, progressId);
+    ShowWindow(progress, SW_HIDE);
+    status = Control(window, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, statusId);
+    historyButton = Control(window, L"BUTTON", L"&History\u2026", WS_TABSTOP | BS_PUSHBUTTON, historyId);
+    undoButton = Control(window, L"BUTTON", L"&Undo", WS_TABSTOP | BS_PUSHBUTTON, undoId);
+    renameButton = Control(window, L"BUTTON", L"&Rename", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK);
+    closeButton = Control(window, L"BUTTON", L"Close", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL);
+    AddColumns(list, columns, std::size(columns), DpiOf(window));
+    ApplyDpi(DpiOf(window));
+    Enter(Stage::Previewing);
+    SetFocus(list);
+}
+
+void RenameWindow::ApplyDpi(UINT newDpi)
+{
+    dpi = newDpi;
+    font.Reset(MessageFont(dpi));
+    for (HWND control : {summary, list, progress, status, historyButton, undoButton, renameButton, closeButton}) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+    }
+    for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
+        ListView_SetColumnWidth(list, i, Scaled(columns[i].width, dpi));
+    }
+    Layout();
+}
+
+void RenameWindow::Layout()
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const int margin = Scaled(10, dpi);
+    const int gap = Scaled(6, dpi);
+    const int buttonWidth = Scaled(100, dpi);
+    const int buttonHeight = Scaled(28, dpi);
+    const int summaryHeight = Scaled(36, dpi);
+    const int statusHeight = Scaled(18, dpi);
+    const int progressHeight = Scaled(16, dpi);
+    const int width = client.right - 2 * margin;
+    const int buttonsTop = client.bottom - margin - buttonHeight;
+    const int statusTop = buttonsTop - gap - statusHeight;
+    const int progressTop = statusTop - gap / 2 - progressHeight;
+    const int listTop = margin + summaryHeight + gap;
+    MoveWindow(summary, margin, margin, width, summaryHeight, TRUE);
+    MoveWindow(list, margin, listTop, width, std::max(progressTop - gap - listTop, 0), TRUE);
+    MoveWindow(progress, margin, progressTop, width, progressHeight, TRUE);
+    MoveWindow(status, margin, statusTop, width, statusHeight, TRUE);
+    MoveWindow(historyButton, margin, buttonsTop, buttonWidth, buttonHeight, TRUE);
+    int right = client.right - margin;
+    for (HWND button : {closeButton, renameButton, undoButton}) {
+        right -= buttonWidth;
+        MoveWindow(button, right, buttonsTop, buttonWidth, buttonHeight, TRUE);
+        right -= gap;
+    }
+}
+
+void RenameWindow::Failed(const char* what)
+{
+    exitCode = internalErrorExitCode;
+    SetWindowTextA(summary, (std::string("Internal error: ") + what).c_str());
+}
+
+LRESULT RenameWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE: Layout(); return 0;
+    case WM_DPICHANGED: {
+        const auto* suggested = MessageRecord<const RECT>(lParam);
+        ApplyDpi(HIWORD(wParam));
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_GETMINMAXINFO: {
+        auto* limits = MessageRecord<MINMAXINFO>(lParam);
+        limits->ptMinTrackSize = {Scaled(560, dpi), Scaled(300, dpi)};
+        return 0;
+    }
+    case WM_NOTIFY: {
+        auto* header = MessageRecord<NMHDR>(lParam);
+        if (header->hwndFrom == list && header->code == LVN_GETDISPINFOW) {
+            OnRowText(*MessageRecord<NMLVDISPINFOW>(lParam));
+        }
+        return 0;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            OnCommand(LOWORD(wParam));
+        }
+        return 0;
+    case progressMessage: ShowProgress(); return 0;
+    case doneMessage: Finished(); return 0;
+    // The keys of a dialog ask the window which button Enter presses.
+    case DM_GETDEFID: return MAKELRESULT(defaultButton, DC_HASDEFID);
+    case WM_CLOSE: OnCommand(IDCANCEL); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void RenameWindow::OnRowText(NMLVDISPINFOW& request) const
+{
+    LVITEMW& item = request.item;
+    if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0) {
+        return;
+    }
+    item.pszText[0] = L'\0';
+    if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= rows.size() || item.iSubItem < 0 ||
+        item.iSubItem > static_cast<int>(RowColumn::WhatHappens)) {
+        return;
+    }
+    const std::wstring text = RowText(rows[static_cast<std::size_t>(item.iItem)], static_cast<RowColumn>(item.iSubItem));
+    lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+}
+
+void RenameWindow::OnCommand(int id)
+{
+    const bool busy = stage == Stage::Previewing || stage == Stage::Running || stage == Stage::Undoing;
+    switch (id) {
+    case IDOK:
+        if (stage == Stage::Preview && undoJournal.empty()) {
+            Start(Stage::Running, [this] { return RunRename(batch, rows, Link()); });
+        }
+        break;
+    case undoId:
+        if (!busy && !undoJournal.empty()) {
+            Start(Stage::Undoing, [this, journal = undoJournal] { return RunUndo(journal, rows, Link()); });
+        }
+        break;
+    case historyId:
+        if (!busy) {
+            OpenHistory();
+        }
+        break;
+    case IDCANCEL:
+        if (!busy) {
+            DestroyWindow(window);
+        } else if (stage == Stage::Previewing) {
+            // The dry run moves nothing; the window closes as soon as it is done.
+            closeWhenDone = true;
+        } else {
+            cancel = true;
+            SetWindowTextW(status, L"Cancelling: the files not yet renamed go back to their old names\u2026");
+        }
+        break;
+    default: break;
+    }
+}
+
+JobLink RenameWindow::Link()
+{
+    return JobLink{window, progressMessage, &board, &cancel};
+}
+
+void RenameWindow::Start(Stage next, std::function<JobResult()> job)
+{
+    const Stage before = stage;
+    cancel = false;
+    board.Tell({});
+    Enter(next);
+    try {
+        worker = std::thread([this, job = std::move(job)] {
+            // What escapes the engine has put back the files it moved: the window says it failed.
+            try {
+                jobResult = job();
+            } catch (const std::exception& exception) {
+                jobResult = JobResult();
+                jobResult.problem = L"Internal error: " + std::wstring(exception.what(), exception.what() +
+                                                                                           std::strlen(exception.what()));
+                jobResult.exitCode = internalErrorExitCode;
+            } catch (...) {
+                jobResult = JobResult();
+                jobResult.problem = L"Internal error";
+                jobResult.exitCode = internalErrorExitCode;
+            }
+            PostMessageW(window, doneMessage, 0, 0);
+        });
+    } catch (const std::system_error&) {
+        Enter(before);
+        SetWindowTextW(summary, L"Cannot start the work: the system has no thread to spare; nothing was done.");
+        exitCode = internalErrorExitCode;
+    }
+}
+
+void RenameWindow::Finished()
+{
+    worker.join();
+    JobResult result = std::move(jobResult);
+    const bool undo = stage == Stage::Undoing;
+    switch (result.kind) {
+    case JobResult::Kind::Preview:
+    case JobResult::Kind::Changed:
+        ShowRows(std::move(result.rows), result.summary);
+        Enter(Stage::Preview);
+        break;
+    case JobResult::Kind::Ran:
+        exitCode = result.exitCode;
+        ShowRows(std::move(result.rows), result.summary);
+        undoJournal = undo || !result.undoable ? std::wstring() : result.journal;
+        Enter(Stage::Ran);
+        break;
+    case JobResult::Kind::Refused:
+        exitCode = result.exitCode;
+        SetWindowTextW(summary, result.problem.c_str());
+        Enter(undoJournal.empty() && !undo ? Stage::Preview : Stage::Ran);
+        break;
+    }
+    if (closeWhenDone) {
+        DestroyWindow(window);
+    }
+}
+
+void RenameWindow::ShowRows(std::vector<BatchRow> shown, std::wstring text)
+{
+    rows = std::move(shown);
+    if (!notes.empty()) {
+        text = notes + L" " + text;
+    }
+    SetWindowTextW(summary, text.c_str());
+    ListView_SetItemCountEx(list, static_cast<int>(rows.size()), 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void RenameWindow::ShowProgress()
+{
+    if (stage != Stage::Running && stage != Stage::Undoing) {
+        return;
+    }
+    const WindowWatcher::Progress now = board.Latest();
+    const int total = static_cast<int>(std::min<std::size_t>(now.total, 0x3FFFFFFF));
+    SendMessageW(progress, PBM_SETRANGE32, 0, static_cast<LPARAM>(2 * total));
+    SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(now.movedAside + now.settled), 0);
+    if (cancel) {
+        return;
+    }
+    const bool renaming = now.settled > 0 || (now.movedAside == now.total && now.total > 0);
+    std::wstring text = renaming ? L"Renaming " + GroupedNumber(now.settled)
+                                 : L"Moving to temporary names " + GroupedNumber(now.movedAside);
+    text += L" of " + GroupedNumber(now.total) + L": " + now.current;
+    SetWindowTextW(status, text.c_str());
+}
+
+void RenameWindow::Enter(Stage next)
+{
+    stage = next;
+    const bool working = next == Stage::Previewing || next == Stage::Running || next == Stage::Undoing;
+    const bool running = next == Stage::Running || next == Stage::Undoing;
+    EnableWindow(renameButton, next == Stage::Preview && undoJournal.empty() ? TRUE : FALSE);
+    EnableWindow(undoButton, !working && !undoJournal.empty() ? TRUE : FALSE);
+    EnableWindow(historyButton, working ? FALSE : TRUE);
+    SetWindowTextW(closeButton, running ? L"Cancel" : L"Close");
+    ShowWindow(progress, running ? SW_SHOW : SW_HIDE);
+    if (running) {
+        SendMessageW(progress, PBM_SETPOS, 0, 0);
+        SetWindowTextW(status, next == Stage::Running ? L"Renaming\u2026" : L"Undoing\u2026");
+    } else if (next != Stage::Previewing) {
+        SetWindowTextW(status, L"");
+    }
+    // Enter presses the button that does the next thing.
+    defaultButton = next == Stage::Preview && undoJournal.empty() ? IDOK : undoId;
+    SendMessageW(renameButton, BM_SETSTYLE, defaultButton == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    SendMessageW(undoButton, BM_SETSTYLE, defaultButton == undoId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+void RenameWindow::OpenHistory()
+{
+    std::wstring chosen;
+    const HistoryWindow::Choice choice = HistoryWindow(window).Run(chosen);
+    if (choice == HistoryWindow::Choice::Undo) {
+        undoJournal = chosen;
+        Start(Stage::Undoing, [this, journal = chosen] { return RunUndo(journal, {}, Link()); });
+    } else if (choice == HistoryWindow::Choice::Recover) {
+        undoJournal.clear();
+        Start(Stage::Running, [journal = chosen] { return RunRecovery(journal); });
+    }
+}

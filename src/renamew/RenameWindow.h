@@ -1,0 +1,86 @@
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rename/PathList.h"
+#include "renamew/BatchJobs.h"
+#include "renamew/BatchRows.h"
+#include "platform/GdiObject.h"
+#include "renamew/WindowWatcher.h"
+
+// The window a person renames in: the batch's preview, Rename with progress and Cancel, the
+// outcome of every file, Undo and the history of batches. The engine runs on a worker thread of
+// the window's, one job at a time, so the window keeps answering; nothing moves until the person
+// presses Rename (or Undo), and then only after the preview was taken again and found unchanged.
+class RenameWindow {
+public:
+    // `notes`: said above the preview, such as a list that named itself.
+    RenameWindow(PathList paths, std::wstring notes);
+    ~RenameWindow();
+
+    RenameWindow(const RenameWindow&) = delete;
+    RenameWindow& operator=(const RenameWindow&) = delete;
+
+    // Shows the window and runs it until it is closed; false when it cannot be made.
+    bool Run(int show);
+    // How the last rename or undo ended (its status, or why nothing was done); 0 when none ran.
+    int ExitCode() const { return exitCode; }
+
+private:
+    enum class Stage { Previewing, Preview, Running, Ran, Undoing };
+
+    template <typename Owner>
+    friend LRESULT CALLBACK OwnedWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // What the window does when handling a message failed.
+    void Failed(const char* what);
+
+    void Create();
+    void Layout();
+    void ApplyDpi(UINT dpi);
+    void Start(Stage next, std::function<JobResult()> job);
+    void Finished();
+    void ShowRows(std::vector<BatchRow> rows, std::wstring summary);
+    void ShowProgress();
+    void Enter(Stage next);
+    void OnCommand(int id);
+    void OnRowText(NMLVDISPINFOW& request) const;
+    void OpenHistory();
+    JobLink Link();
+
+    PathList batch;
+    std::wstring notes;
+    HWND window = nullptr;
+    HWND summary = nullptr;
+    HWND list = nullptr;
+    HWND progress = nullptr;
+    HWND status = nullptr;
+    HWND renameButton = nullptr;
+    HWND closeButton = nullptr;
+    HWND undoButton = nullptr;
+    HWND historyButton = nullptr;
+    GdiObject<HFONT> font;
+    UINT dpi = 96;
+
+    Stage stage = Stage::Previewing;
+    std::vector<BatchRow> rows;
+    // The journal of the batch the window ran, or of the batch History chose to undo.
+    std::wstring undoJournal;
+    bool closeWhenDone = false;
+    // What Enter presses: Rename before the run, Undo after it.
+    int defaultButton = IDOK;
+    int exitCode = 0;
+
+    std::thread worker;
+    JobResult jobResult;
+    std::atomic<bool> cancel{false};
+    WindowWatcher::Board board;
+};
