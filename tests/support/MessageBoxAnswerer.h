@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,3 +45,15 @@ private:
     std::vector<SeenMessageBox> seen;
     std::thread watcher;
 };
+
+// The top-level window captioned `caption` (a message box) of process `processId` (0: of any
+// process), nullptr when none shows.
+HWND FindMessageBox(const std::wstring& caption = L"Warning!", DWORD processId = 0);
+
+// What message box `box` shows.
+SeenMessageBox DescribeMessageBox(HWND box);
+
+// Waits up to `timeout` for one message box captioned "Warning!" of process `processId` (0: of any
+// process), presses `answer` (IDYES, IDNO, ...) in it and waits (up to `timeout` again) for it to
+// close; returns what it showed, or nothing when no box came.
+std::optional<SeenMessageBox> AnswerMessageBox(int answer, std::chrono::milliseconds timeout, DWORD processId = 0);

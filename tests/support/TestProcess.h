@@ -34,6 +34,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return process.IsValid(); }
+    // The child's process id (0 when it could not be started).
+    DWORD ProcessId() const { return process.IsValid() ? GetProcessId(process.Get()) : 0; }
     // What has reached the output file so far.
     std::string OutputSoFar() const;
     bool Running() const { return process.IsValid() && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT; }
