@@ -163,11 +163,6 @@ JobResult RunRename(const PathList& paths, const std::vector<BatchRow>& shown, c
     if (now != shown) {
         return Preview(std::move(now), JobResult::Kind::Changed, L"Rename");
     }
-    if (PreviewStops(now)) {
-        JobResult result = Preview(std::move(now), JobResult::Kind::Preview, L"Rename");
-        result.summary = L"Still, " + result.summary;
-        return result;
-    }
     FilesRenamerAlphabetize renamer(link.window, paths);
     renamer.TakeSpelledSources();
     return RunBatch(renamer, paths, actionRename, L"rename", link);
@@ -194,9 +189,6 @@ JobResult RunUndo(const std::wstring& journalPath, const std::vector<BatchRow>& 
     }
     if (!(EveryFileGoesBack(rows) && !rows.empty()) && rows != shown) {
         return Preview(std::move(rows), JobResult::Kind::Changed, L"Undo");
-    }
-    if (PreviewStops(rows)) {
-        return Preview(std::move(rows), JobResult::Kind::Preview, L"Undo");
     }
     FilesRenamerRestore restore(link.window, plan.paths, std::move(plan.names));
     JobResult ran = RunBatch(restore, plan.paths, UndoAction(journalPath), L"undo", link);

@@ -198,7 +198,7 @@ std::wstring PreviewSummary(const std::vector<BatchRow>& rows, const wchar_t* ve
         if (stop != rows.end()) {
             text += L": " + stop->path + L" " + (stop->reason == L"open in another program" ? L"is " : L"") + stop->reason;
         }
-        return text + L". Press Rename to look again once that has changed.";
+        return text + L"; the batch would stop before anything moves.";
     }
     const std::size_t replacing = CountOf(rows, Kind::WillReplace);
     std::wstring text = Files(rows.size()) + L": " + GroupedNumber(CountOf(rows, Kind::WillRename) + replacing) +
