@@ -61,16 +61,11 @@ bool TakeLock(RunLock& lock, JobResult& refusal)
     return locked == RunLock::Outcome::Taken;
 }
 
-// Runs `renamer` over `paths` with the lock of this user's runs and a journal of its own
-// (`action`), telling the window how far it is.
-JobResult RunBatch(FilesRenamer& renamer, const PathList& paths, const std::string& action, const wchar_t* verb,
+// Runs `renamer` over `paths` with a journal of its own (`action`), telling the window how far it
+// is. The caller holds the lock of this user's runs.
+JobResult RunBatch(FilesRenamer& renamer, const PathList& paths, const std::string& action, bool undo,
                    const JobLink& link)
 {
-    RunLock lock;
-    JobResult refusal;
-    if (!TakeLock(lock, refusal)) {
-        return refusal;
-    }
     std::wstring problem;
     RenameJournal journal;
     if (!OpenOwnJournal(JournalChoice{}, action, journal, problem)) {
@@ -92,10 +87,11 @@ JobResult RunBatch(FilesRenamer& renamer, const PathList& paths, const std::stri
 
     JobResult ran;
     ran.kind = JobResult::Kind::Ran;
-    ran.exitCode = result.statusCode;
+    // A batch the person stopped ends as one they declined, whatever step the engine refused.
+    ran.exitCode = watcher.Cancelled() ? UserDeclined : result.statusCode;
     ran.journal = journal.Path();
-    ran.rows = OutcomeRows(paths, outcome, batchWatcher.Renamed(), watcher.Cancelled() ? L"you cancelled" : L"");
-    ran.summary = OutcomeSummary(result, ran.rows, watcher.Cancelled(), verb);
+    ran.rows = OutcomeRows(paths, outcome, batchWatcher.Renamed(), {watcher.Cancelled(), watcher.RenameFailed(), undo});
+    ran.summary = OutcomeSummary(result, ran.rows, watcher.Cancelled(), undo);
     if (!finished) {
         ran.summary += L" The journal could not be written to its end (" + writeFailure +
                        L"): the batch counts as cut short; History can recover it.";
@@ -159,17 +155,29 @@ JobResult PreviewRename(const PathList& paths)
 
 JobResult RunRename(const PathList& paths, const std::vector<BatchRow>& shown, const JobLink& link)
 {
+    // The lock first: no other run of the user's may change the disk between the dry run that is
+    // compared with the preview and the run.
+    RunLock lock;
+    JobResult refusal;
+    if (!TakeLock(lock, refusal)) {
+        return refusal;
+    }
     std::vector<BatchRow> now = PredictionRows(paths, PredictRename(paths));
     if (now != shown) {
         return Preview(std::move(now), JobResult::Kind::Changed, L"Rename");
     }
     FilesRenamerAlphabetize renamer(link.window, paths);
     renamer.TakeSpelledSources();
-    return RunBatch(renamer, paths, actionRename, L"rename", link);
+    return RunBatch(renamer, paths, actionRename, false, link);
 }
 
 JobResult RunUndo(const std::wstring& journalPath, const std::vector<BatchRow>& shown, const JobLink& link)
 {
+    RunLock lock;
+    JobResult refusal;
+    if (!TakeLock(lock, refusal)) {
+        return refusal;
+    }
     JournalContents journal;
     std::wstring problem;
     if (!ReadJournal(journalPath, journal, problem)) {
@@ -191,7 +199,7 @@ JobResult RunUndo(const std::wstring& journalPath, const std::vector<BatchRow>& 
         return Preview(std::move(rows), JobResult::Kind::Changed, L"Undo");
     }
     FilesRenamerRestore restore(link.window, plan.paths, std::move(plan.names));
-    JobResult ran = RunBatch(restore, plan.paths, UndoAction(journalPath), L"undo", link);
+    JobResult ran = RunBatch(restore, plan.paths, UndoAction(journalPath), true, link);
     // A file the undo left is one it did not do.
     if (plan.left > 0 && (ran.exitCode == Succeeded || ran.exitCode == SomeFilesFailed)) {
         ran.exitCode = SomeFilesFailed;

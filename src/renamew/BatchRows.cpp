@@ -60,12 +60,13 @@ std::wstring RowText(const BatchRow& row, RowColumn column)
     }
     switch (row.kind) {
     case Kind::WillRename: return L"will be renamed";
-    case Kind::WillReplace: return L"will replace what stands at its new name (you will be asked)";
+    case Kind::WillReplace: return L"will replace what stands there (you will be asked)";
     case Kind::Missing: return L"missing: not there, or listed twice";
     case Kind::Refused: return L"refused: " + row.reason;
     case Kind::Stopped:
         return row.reason.empty() ? L"not renamed: another file stops the batch" : L"stops the batch: " + row.reason;
     case Kind::Renamed: return L"renamed";
+    case Kind::Restored: return L"back under its old name";
     case Kind::Kept: return L"kept its name: " + row.reason;
     case Kind::NotRenamed: return row.reason.empty() ? L"not renamed" : L"not renamed: " + row.reason;
     case Kind::LeftAlone: return L"left alone: " + row.reason;
@@ -138,7 +139,7 @@ std::vector<BatchRow> UndoRows(const UndoPlan& plan, const RenamePrediction& pre
 }
 
 std::vector<BatchRow> OutcomeRows(const PathList& paths, const BatchOutcome& outcome,
-                                  const std::vector<BatchFile>& renamed, const std::wstring& notReachedReason)
+                                  const std::vector<BatchFile>& renamed, RunEnding ending)
 {
     // The moves name each file by the one spelling the engine gave it, as its outcome does.
     std::unordered_map<std::wstring, const std::wstring*> endedAt;
@@ -153,22 +154,31 @@ std::vector<BatchRow> OutcomeRows(const PathList& paths, const BatchOutcome& out
         const BatchOutcome::Fate fate = known ? outcome.sources[i].fate : BatchOutcome::Fate::NotReached;
         switch (fate) {
         case BatchOutcome::Fate::Renamed: {
-            row.kind = Kind::Renamed;
+            row.kind = ending.undo ? Kind::Restored : Kind::Renamed;
             const auto ended = endedAt.find(outcome.paths[i]);
             row.finalPath = ended == endedAt.end() ? outcome.paths[i] : *ended->second;
             break;
         }
         case BatchOutcome::Fate::Missing: row.kind = Kind::Missing; break;
-        case BatchOutcome::Fate::Kept:
+        case BatchOutcome::Fate::Kept: {
+            const BatchOutcome::Kept why =
+                outcome.sources[i].why == BatchOutcome::Kept::NoReason ? BatchOutcome::Kept::RenameFailed
+                                                                       : outcome.sources[i].why;
             row.kind = Kind::Kept;
-            row.reason = ReasonText(outcome.sources[i].why == BatchOutcome::Kept::NoReason
-                                        ? BatchOutcome::Kept::RenameFailed
-                                        : outcome.sources[i].why);
+            row.reason = ReasonText(why);
+            // Once the person cancelled, the engine's renames were refused: the file was not
+            // renamed because of that, unless some rename had failed on its own too.
+            if (ending.cancelled && why == BatchOutcome::Kept::RenameFailed) {
+                row.kind = ending.renameFailed ? Kind::Kept : Kind::NotRenamed;
+                row.reason = ending.renameFailed ? row.reason + L", or you cancelled" : L"you cancelled";
+            }
             break;
+        }
         case BatchOutcome::Fate::NotReached:
             row.kind = Kind::NotRenamed;
-            row.reason = notReachedReason;
-            if (outcome.stop != BatchOutcome::Stop::None && outcome.stopSource == i) {
+            if (ending.cancelled) {
+                row.reason = L"you cancelled";
+            } else if (outcome.stop != BatchOutcome::Stop::None && outcome.stopSource == i) {
                 row.reason = ReasonText(outcome.stop);
             }
             break;
@@ -225,20 +235,24 @@ std::wstring PreviewSummary(const std::vector<BatchRow>& rows, const wchar_t* ve
 }
 
 std::wstring OutcomeSummary(const OperationResult& result, const std::vector<BatchRow>& rows, bool cancelled,
-                            const wchar_t* verb)
+                            bool undo)
 {
     std::wstring text;
-    const std::size_t renamed = CountOf(rows, Kind::Renamed);
+    const std::size_t renamed = CountOf(rows, Kind::Renamed) + CountOf(rows, Kind::Restored);
+    const std::wstring done = undo ? L" back under their old names" : L" renamed";
+    const wchar_t* verb = undo ? L"undo" : L"rename";
+    const std::wstring nothing = undo ? L"Nothing was undone" : L"Nothing was renamed";
     if (cancelled) {
-        text = renamed == 0 ? L"Cancelled: nothing was renamed, every file has its old name."
-                            : L"Cancelled: " + Files(renamed) + L" renamed before you cancelled, the rest kept their names.";
+        text = renamed == 0 ? L"Cancelled: " + std::wstring(undo ? L"nothing was undone" : L"nothing was renamed") +
+                                  L", every file has the name it had."
+                            : L"Cancelled: " + Files(renamed) + done + L" before you cancelled, the rest kept their names.";
     } else {
         switch (result.statusCode) {
-        case Succeeded: text = L"Done: " + Files(renamed) + L" renamed."; break;
-        case SomeFilesFailed: text = L"Done, with failures: " + Files(renamed) + L" renamed."; break;
-        case FilesOpen: text = L"Nothing was renamed: a file is open in another program."; break;
-        case UserDeclined: text = L"Nothing was renamed: you answered No."; break;
-        default: text = L"Nothing was renamed: a step failed and every file was put back."; break;
+        case Succeeded: text = L"Done: " + Files(renamed) + done + L"."; break;
+        case SomeFilesFailed: text = L"Done, with failures: " + Files(renamed) + done + L"."; break;
+        case FilesOpen: text = nothing + L": a file is open in another program."; break;
+        case UserDeclined: text = nothing + L": you answered No."; break;
+        default: text = nothing + L": a step failed and every file was put back."; break;
         }
     }
     text += L" (";

@@ -24,6 +24,8 @@ struct BatchRow {
         Stopped,
         // The outcome.
         Renamed,
+        // ... by an undo, back to its old name.
+        Restored,
         Kept,
         NotRenamed,
         // An undo leaves the file where it is (`reason` says why).
@@ -51,10 +53,19 @@ std::wstring RowText(const BatchRow& row, RowColumn column);
 std::vector<BatchRow> PredictionRows(const PathList& paths, const RenamePrediction& prediction);
 // The rows of an undo's dry run: the files it moves, then those it leaves.
 std::vector<BatchRow> UndoRows(const UndoPlan& plan, const RenamePrediction& prediction);
+// How a run ended besides each file's fate: whether the person cancelled it (the engine then keeps
+// the names of the files it had not renamed), and whether a rename failed on its own.
+struct RunEnding {
+    bool cancelled = false;
+    bool renameFailed = false;
+    // The run was an undo.
+    bool undo = false;
+};
+
 // The rows of a run of `paths` that ended as `outcome` says; `renamed` tells where each file the
 // run renamed ended.
 std::vector<BatchRow> OutcomeRows(const PathList& paths, const BatchOutcome& outcome,
-                                  const std::vector<BatchFile>& renamed, const std::wstring& notReachedReason);
+                                  const std::vector<BatchFile>& renamed, RunEnding ending);
 
 // The line above a preview: how many files do what, whether the person will be asked, or what
 // stops the batch.
@@ -63,6 +74,7 @@ std::wstring PreviewSummary(const std::vector<BatchRow>& rows, const wchar_t* ve
 bool PreviewStops(const std::vector<BatchRow>& rows);
 // Whether an undo's preview shows nothing but files going back.
 bool EveryFileGoesBack(const std::vector<BatchRow>& rows);
-// The line above a run's rows: how it ended, its counts and the result record's message.
+// The line above a run's rows: how it ended, its counts and the result record's message. An undo
+// (`undo`) gives names back.
 std::wstring OutcomeSummary(const OperationResult& result, const std::vector<BatchRow>& rows, bool cancelled,
-                            const wchar_t* verb);
+                            bool undo);

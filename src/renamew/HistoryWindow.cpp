@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <system_error>
 #include <utility>
 
 #include "renamew/WindowIds.h"
@@ -11,6 +12,8 @@
 #include "rename/journal/JournalFolder.h"
 
 namespace {
+
+constexpr UINT readMessage = WM_APP + 1;
 
 constexpr ColumnSpec columns[] = {{L"Began", 140}, {L"State", 80}, {L"What", 330}, {L"Journal", 330}};
 
@@ -38,7 +41,17 @@ HistoryWindow::Choice HistoryWindow::Run(std::wstring& journal)
     // Modal: the rename window waits, and takes no clicks, until the history is closed.
     EnableWindow(owner, FALSE);
     ShowWindow(window, SW_SHOW);
-    Fill();
+    // Every journal is read whole to tell what its batch renamed, which takes seconds for large
+    // ones: a thread reads them while the window answers, and can be closed.
+    try {
+        reader = std::thread([this] {
+            Read();
+            PostMessageW(window, readMessage, 0, 0);
+        });
+    } catch (const std::system_error&) {
+        Read();
+        Fill();
+    }
     MSG message{};
     while (!done && GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (IsDialogMessageW(window, &message)) {
@@ -51,13 +64,23 @@ HistoryWindow::Choice HistoryWindow::Run(std::wstring& journal)
         // The quit belongs to the loop of the rename window.
         PostQuitMessage(static_cast<int>(message.wParam));
     }
+    journal = chosenJournal;
+    return choice;
+}
+
+HistoryWindow::~HistoryWindow()
+{
+    // However Run ends, the reader stops, the history goes and the rename window takes clicks again.
+    stopReading = true;
+    if (reader.joinable()) {
+        reader.join();
+    }
+    // The owner first, so that the system hands it the activation when the history goes.
     EnableWindow(owner, TRUE);
     if (window != nullptr) {
         DestroyWindow(window);
     }
     SetActiveWindow(owner);
-    journal = chosenJournal;
-    return choice;
 }
 
 void HistoryWindow::Create()
@@ -93,19 +116,35 @@ void HistoryWindow::Create()
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
     }
     AddColumns(list, columns, std::size(columns), dpi);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(L"Reading the journals\u2026");
+    ListView_InsertItem(list, &item);
+    OnSelection();
     Layout();
     SetFocus(list);
 }
 
+void HistoryWindow::Read()
+{
+    // Nothing may escape the thread; a history that cannot be read shows as empty.
+    try {
+        folder = DefaultJournalFolder();
+        std::vector<BatchRecord> batches = folder.empty() ? std::vector<BatchRecord>() : BatchesIn(folder);
+        // Newest first, as people look for the batch they just ran.
+        for (auto batch = batches.rbegin(); batch != batches.rend() && !stopReading; ++batch) {
+            BatchSummary summary = SummaryOf(batch->journal);
+            read.push_back({std::move(*batch), std::move(summary)});
+        }
+    } catch (...) {
+        read.clear();
+    }
+}
+
 void HistoryWindow::Fill()
 {
-    const std::wstring folder = DefaultJournalFolder();
-    std::vector<BatchRecord> batches = folder.empty() ? std::vector<BatchRecord>() : BatchesIn(folder);
-    // Newest first, as people look for the batch they just ran.
-    for (auto batch = batches.rbegin(); batch != batches.rend(); ++batch) {
-        BatchSummary summary = SummaryOf(batch->journal);
-        entries.push_back({std::move(*batch), std::move(summary)});
-    }
+    entries = std::move(read);
+    ListView_DeleteAllItems(list);
     if (entries.empty()) {
         const std::wstring none = L"No batches in " + (folder.empty() ? std::wstring(L"the journal folder") : folder);
         LVITEMW item{};
@@ -163,9 +202,12 @@ const HistoryWindow::Entry* HistoryWindow::Selected() const
 void HistoryWindow::OnSelection()
 {
     const Entry* entry = Selected();
-    // Only a finished batch that left files away from their old names can be undone; only one cut
-    // short, that no running batch still writes, is recovered.
-    const bool undo = entry != nullptr && entry->batch.state == BatchRecord::State::Done && entry->summary.renamed > 0;
+    // Only a finished batch that left files away from their old names can be undone (again, after
+    // an undo cut short or cancelled: its plan leaves what is back already); only one cut short,
+    // that no running batch still writes, is recovered.
+    const bool undo = entry != nullptr &&
+                      (entry->batch.state == BatchRecord::State::Done || entry->batch.state == BatchRecord::State::Undone) &&
+                      entry->summary.renamed > 0;
     const bool recover = entry != nullptr && entry->batch.state == BatchRecord::State::CutShort;
     EnableWindow(undoButton, undo ? TRUE : FALSE);
     EnableWindow(recoverButton, recover ? TRUE : FALSE);
@@ -194,12 +236,14 @@ LRESULT HistoryWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SIZE: Layout(); return 0;
+    case readMessage:
+        reader.join();
+        Fill();
+        return 0;
     case WM_NOTIFY: {
         const auto* header = MessageRecord<const NMHDR>(lParam);
         if (header->hwndFrom == list && header->code == LVN_ITEMCHANGED) {
             OnSelection();
-        } else if (header->hwndFrom == list && header->code == NM_DBLCLK) {
-            Choose(IsWindowEnabled(recoverButton) != FALSE ? Choice::Recover : Choice::Undo);
         }
         return 0;
     }

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/GdiObject.h"
@@ -17,6 +19,7 @@ public:
     enum class Choice { None, Undo, Recover };
 
     explicit HistoryWindow(HWND owner);
+    ~HistoryWindow();
 
     HistoryWindow(const HistoryWindow&) = delete;
     HistoryWindow& operator=(const HistoryWindow&) = delete;
@@ -35,6 +38,8 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Failed(const char* what);
     void Create();
+    // On the reader thread: the batches of the journal folder and what each renamed.
+    void Read();
     void Fill();
     void Layout();
     void OnSelection();
@@ -49,7 +54,12 @@ private:
     HWND closeButton = nullptr;
     GdiObject<HFONT> font;
     UINT dpi = 96;
+    // Written by the reader until it ends, taken over by the window after.
+    std::wstring folder;
+    std::vector<Entry> read;
     std::vector<Entry> entries;
+    std::thread reader;
+    std::atomic<bool> stopReading{false};
     Choice choice = Choice::None;
     std::wstring chosenJournal;
     bool done = false;

@@ -54,7 +54,7 @@ int RunProgram(int show)
     }
     std::wstring notes;
     for (const std::wstring& list : request.listsNamingThemselves) {
-        notes += L"The list " + list + L" names itself; it is left out.";
+        notes += (notes.empty() ? L"" : L" ") + (L"The list " + list + L" names itself; it is left out.");
     }
     RenameWindow window(std::move(request.paths), std::move(notes));
     if (!window.Run(show)) {

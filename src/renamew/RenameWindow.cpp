@@ -19,9 +19,21 @@ namespace {
 constexpr UINT progressMessage = WM_APP + 1;
 constexpr UINT doneMessage = WM_APP + 2;
 
-constexpr ColumnSpec columns[] = {{L"Name", 200}, {L"New name", 170}, {L"Folder", 250}, {L"What happens", 330}};
+// What happens takes the width left over.
+constexpr ColumnSpec columns[] = {{L"Name", 220}, {L"New name", 150}, {L"Folder", 230}, {L"What happens", 300}};
+
+// The work that moves files and shows its progress.
+bool Moving(RenameWindow::Stage stage)
+{
+    return stage == RenameWindow::Stage::Running || stage == RenameWindow::Stage::Undoing;
+}
 
 } // namespace
+
+bool RenameWindow::Working(Stage stage)
+{
+    return stage == Stage::Previewing || stage == Stage::Recovering || Moving(stage);
+}
 
 RenameWindow::RenameWindow(PathList paths, std::wstring aboveThePreview)
     : batch(std::move(paths)), notes(std::move(aboveThePreview))
@@ -119,7 +131,8 @@ void RenameWindow::Layout()
     const int gap = Scaled(6, dpi);
     const int buttonWidth = Scaled(100, dpi);
     const int buttonHeight = Scaled(28, dpi);
-    const int summaryHeight = Scaled(36, dpi);
+    // Three lines: the summary names a path when something stops the batch.
+    const int summaryHeight = Scaled(52, dpi);
     const int statusHeight = Scaled(18, dpi);
     const int progressHeight = Scaled(16, dpi);
     const int width = client.right - 2 * margin;
@@ -129,6 +142,7 @@ void RenameWindow::Layout()
     const int listTop = margin + summaryHeight + gap;
     MoveWindow(summary, margin, margin, width, summaryHeight, TRUE);
     MoveWindow(list, margin, listTop, width, std::max(progressTop - gap - listTop, 0), TRUE);
+    ListView_SetColumnWidth(list, static_cast<int>(std::size(columns)) - 1, LVSCW_AUTOSIZE_USEHEADER);
     MoveWindow(progress, margin, progressTop, width, progressHeight, TRUE);
     MoveWindow(status, margin, statusTop, width, statusHeight, TRUE);
     MoveWindow(historyButton, margin, buttonsTop, buttonWidth, buttonHeight, TRUE);
@@ -177,7 +191,7 @@ LRESULT RenameWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case progressMessage: ShowProgress(); return 0;
     case doneMessage: Finished(); return 0;
     // The keys of a dialog ask the window which button Enter presses.
-    case DM_GETDEFID: return MAKELRESULT(defaultButton, DC_HASDEFID);
+    case DM_GETDEFID: return defaultButton == 0 ? 0 : MAKELRESULT(defaultButton, DC_HASDEFID);
     case WM_CLOSE: OnCommand(IDCANCEL); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
@@ -201,7 +215,7 @@ void RenameWindow::OnRowText(NMLVDISPINFOW& request) const
 
 void RenameWindow::OnCommand(int id)
 {
-    const bool busy = stage == Stage::Previewing || stage == Stage::Running || stage == Stage::Undoing;
+    const bool busy = Working(stage);
     switch (id) {
     case IDOK:
         if (stage == Stage::Preview && undoJournal.empty()) {
@@ -210,7 +224,7 @@ void RenameWindow::OnCommand(int id)
         break;
     case undoId:
         if (!busy && !undoJournal.empty()) {
-            Start(Stage::Undoing, [this, journal = undoJournal] { return RunUndo(journal, rows, Link()); });
+            StartUndo(undoJournal, rows);
         }
         break;
     case historyId:
@@ -224,9 +238,11 @@ void RenameWindow::OnCommand(int id)
         } else if (stage == Stage::Previewing) {
             // The dry run moves nothing; the window closes as soon as it is done.
             closeWhenDone = true;
-        } else {
+            SetWindowTextW(status, L"Closing once the files are read\u2026");
+        } else if (stage != Stage::Recovering) {
+            // A recovery only puts files back: it is not stopped half-way.
             cancel = true;
-            SetWindowTextW(status, L"Cancelling: the files not yet renamed go back to their old names\u2026");
+            SetWindowTextW(status, L"Cancelling: the files not yet done keep the names they had\u2026");
         }
         break;
     default: break;
@@ -268,27 +284,51 @@ void RenameWindow::Start(Stage next, std::function<JobResult()> job)
     }
 }
 
+void RenameWindow::StartUndo(const std::wstring& journal, const std::vector<BatchRow>& shown)
+{
+    undoing = journal;
+    Start(Stage::Undoing, [this, journal, &shown] { return RunUndo(journal, shown, Link()); });
+}
+
 void RenameWindow::Finished()
 {
     worker.join();
+    // Keys pressed while the work went on were meant for the window as it was: a second Enter
+    // must not press what the window offers now (the Undo of the batch just renamed).
+    MSG typed{};
+    while (PeekMessageW(&typed, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) != FALSE) {
+    }
     JobResult result = std::move(jobResult);
-    const bool undo = stage == Stage::Undoing;
+    const Stage finished = stage;
     switch (result.kind) {
     case JobResult::Kind::Preview:
     case JobResult::Kind::Changed:
         ShowRows(std::move(result.rows), result.summary);
+        // An undo's dry run is shown for the person to confirm with Undo.
+        if (finished == Stage::Undoing) {
+            undoJournal = undoing;
+        }
         Enter(Stage::Preview);
         break;
     case JobResult::Kind::Ran:
         exitCode = result.exitCode;
         ShowRows(std::move(result.rows), result.summary);
-        undoJournal = undo || !result.undoable ? std::wstring() : result.journal;
+        if (finished == Stage::Running) {
+            batchRan = true;
+            undoJournal = result.undoable ? result.journal : std::wstring();
+        } else if (finished == Stage::Undoing) {
+            // An undo cancelled or failed part-way can be taken up again.
+            undoJournal = result.exitCode == Succeeded ? std::wstring() : undoing;
+        } else {
+            undoJournal.clear();
+        }
         Enter(Stage::Ran);
         break;
     case JobResult::Kind::Refused:
+        // Nothing moved: the window offers what it offered before.
         exitCode = result.exitCode;
         SetWindowTextW(summary, result.problem.c_str());
-        Enter(undoJournal.empty() && !undo ? Stage::Preview : Stage::Ran);
+        Enter(batchRan || !undoJournal.empty() || finished == Stage::Recovering ? Stage::Ran : Stage::Preview);
         break;
     }
     if (closeWhenDone) {
@@ -309,7 +349,7 @@ void RenameWindow::ShowRows(std::vector<BatchRow> shown, std::wstring text)
 
 void RenameWindow::ShowProgress()
 {
-    if (stage != Stage::Running && stage != Stage::Undoing) {
+    if (!Moving(stage)) {
         return;
     }
     const WindowWatcher::Progress now = board.Latest();
@@ -329,21 +369,28 @@ void RenameWindow::ShowProgress()
 void RenameWindow::Enter(Stage next)
 {
     stage = next;
-    const bool working = next == Stage::Previewing || next == Stage::Running || next == Stage::Undoing;
-    const bool running = next == Stage::Running || next == Stage::Undoing;
+    const bool working = Working(next);
+    const bool running = Moving(next);
     EnableWindow(renameButton, next == Stage::Preview && undoJournal.empty() ? TRUE : FALSE);
     EnableWindow(undoButton, !working && !undoJournal.empty() ? TRUE : FALSE);
     EnableWindow(historyButton, working ? FALSE : TRUE);
+    EnableWindow(closeButton, next == Stage::Recovering ? FALSE : TRUE);
     SetWindowTextW(closeButton, running ? L"Cancel" : L"Close");
     ShowWindow(progress, running ? SW_SHOW : SW_HIDE);
     if (running) {
         SendMessageW(progress, PBM_SETPOS, 0, 0);
         SetWindowTextW(status, next == Stage::Running ? L"Renaming\u2026" : L"Undoing\u2026");
+    } else if (next == Stage::Recovering) {
+        SetWindowTextW(status, L"Recovering\u2026");
     } else if (next != Stage::Previewing) {
         SetWindowTextW(status, L"");
     }
-    // Enter presses the button that does the next thing.
-    defaultButton = next == Stage::Preview && undoJournal.empty() ? IDOK : undoId;
+    // Enter presses the button that does what the window shows: Rename a preview, Undo an undo's
+    // dry run. After a run it presses nothing, so that no Enter undoes what was just done.
+    defaultButton = 0;
+    if (next == Stage::Preview) {
+        defaultButton = undoJournal.empty() ? IDOK : undoId;
+    }
     SendMessageW(renameButton, BM_SETSTYLE, defaultButton == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     SendMessageW(undoButton, BM_SETSTYLE, defaultButton == undoId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
@@ -353,10 +400,8 @@ void RenameWindow::OpenHistory()
     std::wstring chosen;
     const HistoryWindow::Choice choice = HistoryWindow(window).Run(chosen);
     if (choice == HistoryWindow::Choice::Undo) {
-        undoJournal = chosen;
-        Start(Stage::Undoing, [this, journal = chosen] { return RunUndo(journal, {}, Link()); });
+        StartUndo(chosen, noRows);
     } else if (choice == HistoryWindow::Choice::Recover) {
-        undoJournal.clear();
-        Start(Stage::Running, [journal = chosen] { return RunRecovery(journal); });
+        Start(Stage::Recovering, [journal = chosen] { return RunRecovery(journal); });
     }
 }

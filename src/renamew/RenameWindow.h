@@ -34,8 +34,11 @@ public:
     // How the last rename or undo ended (its status, or why nothing was done); 0 when none ran.
     int ExitCode() const { return exitCode; }
 
+    enum class Stage { Previewing, Preview, Running, Ran, Undoing, Recovering };
+
 private:
-    enum class Stage { Previewing, Preview, Running, Ran, Undoing };
+    // Whether a job runs in `stage`.
+    static bool Working(Stage stage);
 
     template <typename Owner>
     friend LRESULT CALLBACK OwnedWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -47,6 +50,8 @@ private:
     void Layout();
     void ApplyDpi(UINT dpi);
     void Start(Stage next, std::function<JobResult()> job);
+    // The undo of the batch of `journal`, run at once, or once `shown` is its dry run.
+    void StartUndo(const std::wstring& journal, const std::vector<BatchRow>& shown);
     void Finished();
     void ShowRows(std::vector<BatchRow> rows, std::wstring summary);
     void ShowProgress();
@@ -72,8 +77,16 @@ private:
 
     Stage stage = Stage::Previewing;
     std::vector<BatchRow> rows;
-    // The journal of the batch the window ran, or of the batch History chose to undo.
+    // The journal of the batch Undo undoes: the one the window ran, or one History chose whose
+    // undo's dry run is shown. Empty: Undo is not offered.
     std::wstring undoJournal;
+    // The journal of the undo that runs.
+    std::wstring undoing;
+    // Whether the window's own batch ran: it is not renamed twice.
+    bool batchRan = false;
+    // What an undo chosen in History is compared with: nothing, so its dry run is shown unless it
+    // shows every file going back.
+    const std::vector<BatchRow> noRows;
     bool closeWhenDone = false;
     // What Enter presses: Rename before the run, Undo after it.
     int defaultButton = IDOK;

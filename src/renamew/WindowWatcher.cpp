@@ -51,6 +51,7 @@ bool WindowWatcher::BeforeStep(Step step, const std::wstring& from, const std::w
 void WindowWatcher::AfterStep(Step step, const std::wstring& from, const std::wstring& to, bool done)
 {
     inner.AfterStep(step, from, to, done);
+    renameFailed = renameFailed || (step == Step::Rename && !done);
     if (step != Step::MoveAside && step != Step::Rename && step != Step::MoveBack) {
         return;
     }

@@ -48,6 +48,8 @@ public:
 
     // Whether a step was refused because the person cancelled.
     bool Cancelled() const { return refused; }
+    // Whether a rename was tried and failed.
+    bool RenameFailed() const { return renameFailed; }
 
 private:
     bool Refuses(Step step);
@@ -57,6 +59,7 @@ private:
     UINT progressMessage;
     const std::atomic<bool>& cancelRequested;
     bool refused = false;
+    bool renameFailed = false;
     std::size_t fileCount;
     unsigned long long lastTold = 0;
     Board& progressBoard;

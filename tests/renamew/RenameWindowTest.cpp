@@ -16,6 +16,7 @@
 #include "platform/UniqueHandle.h"
 #include "rename/PathSpelling.h"
 #include "renamew/WindowIds.h"
+#include "rename/journal/JournalFolder.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestProcess.h"
 #include "support/WindowDriver.h"
@@ -104,8 +105,14 @@ public:
     {
         EXPECT_TRUE(ClickButton(window, historyId));
         const HWND history = WaitForHistory(process.ProcessId());
-        EXPECT_TRUE(history != nullptr &&
-                    WaitUntil([&] { return ReadListView(history, historyRowsId).RowCount() > 0; }, 60s));
+        // The journals are read on a thread of the history's while it says so.
+        EXPECT_TRUE(history != nullptr && WaitUntil(
+                                              [&] {
+                                                  const ListViewReader batches = ReadListView(history, historyRowsId);
+                                                  return batches.RowCount() > 0 &&
+                                                         !StartsWith(batches.Cell(0, 0), L"Reading");
+                                              },
+                                              120s));
         return history;
     }
 
@@ -175,7 +182,7 @@ Rows RowsOfDryRun(const std::string& output, const std::vector<std::wstring>& pa
             path = line.substr(0, arrow);
             const std::wstring newPath = line.substr(arrow + 4);
             newName = SamePath(FolderOf(newPath), FolderOf(path)) ? NameOf(newPath) : newPath;
-            what = taken.count(CaseFolded(newPath)) != 0 ? L"will replace what stands at its new name (you will be asked)"
+            what = taken.count(CaseFolded(newPath)) != 0 ? L"will replace what stands there (you will be asked)"
                                                           : L"will be renamed";
         }
         rows.push_back({NameOf(path), newName, FolderOf(path), what});
@@ -393,9 +400,14 @@ TEST_F(RenameWindowTest, EnterRenamesAndUndoPutsEveryFileBack)
     RunningWindow running(Quoted(At(L"B.txt")) + L" " + Quoted(At(L"A.txt")) + L" " + Quoted(At(L"D")) + L" " +
                           Quoted(At(L"D\\x.txt")));
     running.WaitForPreview(4);
-    const std::wstring preview = running.Summary();
+    // Enter twice, as someone who sees nothing happen at once would press it: the batch is renamed
+    // once, and not undone by the second Enter.
+    EXPECT_TRUE(PressKey(running.Window(), VK_RETURN));
     EXPECT_TRUE(PressKey(running.Window(), VK_RETURN));
     ASSERT_TRUE(WaitUntil([&] { return StartsWith(running.Summary(), L"Done"); }, 120s)) << ToUtf8(running.Summary());
+    EXPECT_TRUE(PressKey(running.Window(), VK_RETURN));
+    Sleep(2000);
+    EXPECT_TRUE(StartsWith(running.Summary(), L"Done: 4 files renamed.")) << ToUtf8(running.Summary());
     EXPECT_NE(Snapshot(folder), before);
     EXPECT_TRUE(PathExists(At(L"C\\D.txt")));
     const Rows rows = running.ReadRows();
@@ -405,7 +417,9 @@ TEST_F(RenameWindowTest, EnterRenamesAndUndoPutsEveryFileBack)
     EXPECT_TRUE(ControlEnabled(running.Window(), undoId));
     EXPECT_FALSE(ControlEnabled(running.Window(), IDOK));
 
-    running.PressAndWait(undoId);
+    const std::wstring undone = running.PressAndWait(undoId);
+    EXPECT_TRUE(StartsWith(undone, L"Done: 4 files back under their old names.")) << ToUtf8(undone);
+    EXPECT_EQ(running.ReadRows()[0], (std::vector<std::wstring>{L"A.txt", L"B.txt", folder, L"back under its old name"}));
     EXPECT_EQ(Snapshot(folder), before);
     EXPECT_FALSE(ControlEnabled(running.Window(), undoId));
     EXPECT_EQ(running.Close(), 0U);
@@ -423,13 +437,64 @@ TEST_F(RenameWindowTest, ADiskThatChangedIsPreviewedAgainBeforeAnythingMoves)
     const std::wstring summary = running.PressAndWait(IDOK);
     EXPECT_TRUE(StartsWith(summary, L"The files changed since the preview")) << ToUtf8(summary);
     EXPECT_EQ(Snapshot(folder), changed);
-    EXPECT_EQ(running.ReadRows()[1][3], L"will replace what stands at its new name (you will be asked)");
+    EXPECT_EQ(running.ReadRows()[1][3], L"will replace what stands there (you will be asked)");
 
     // The person answers No to the question: nothing is replaced, every file keeps its name.
     const std::wstring declined = running.PressAndWait(IDOK, IDNO);
     EXPECT_TRUE(StartsWith(declined, L"Nothing was renamed: you answered No")) << ToUtf8(declined);
     EXPECT_EQ(Snapshot(folder), changed);
     EXPECT_EQ(running.Close(), 6U);
+}
+
+TEST_F(RenameWindowTest, CancelLeavesEveryFileUnderItsOldNameOrItsNewOne)
+{
+    // Cancelled while the files move to temporary names, and while they take their new names.
+    for (const std::wstring phase : {L"Moving to temporary names ", L"Renaming "}) {
+        SCOPED_TRACE(ToUtf8(phase));
+        RemoveTree(folder);
+        CreateFolder(folder);
+        std::string text;
+        for (int i = 0; i < 3000; ++i) {
+            text += ToUtf8(Make(L"f" + std::to_wstring(i) + L".txt")) + "\n";
+        }
+        const std::wstring list = MakeTemporaryFilePath(L"cancel-list");
+        WriteFileBytes(list, text);
+        const std::map<std::wstring, std::string> before = Snapshot(folder);
+        RunningWindow running(L"--list " + Quoted(list));
+        running.WaitForPreview(3000);
+        ASSERT_TRUE(ClickButton(running.Window(), IDOK));
+        ASSERT_TRUE(WaitUntil([&] { return StartsWith(running.Status(), phase); }, 600s)) << ToUtf8(running.Status());
+        ASSERT_TRUE(ClickButton(running.Window(), IDCANCEL));
+        ASSERT_TRUE(WaitUntil([&] { return StartsWith(running.Summary(), L"Cancelled: "); }, 300s))
+            << ToUtf8(running.Summary());
+        EXPECT_EQ(TemporaryFileBelow(folder), L"");
+        const Rows rows = running.ReadRows();
+        ASSERT_EQ(rows.size(), 3000U);
+        std::size_t renamed = 0;
+        for (const std::vector<std::wstring>& row : rows) {
+            if (row[3] == L"renamed") {
+                ++renamed;
+                EXPECT_EQ(ReadFileBytes(row[2] + L"\\" + row[1]), ToUtf8(row[0]));
+                EXPECT_FALSE(PathExists(row[2] + L"\\" + row[0]));
+            } else {
+                EXPECT_EQ(row[3], L"not renamed: you cancelled");
+                EXPECT_EQ(ReadFileBytes(row[2] + L"\\" + row[0]), ToUtf8(row[0]));
+            }
+        }
+        if (phase == L"Renaming ") {
+            EXPECT_GT(renamed, 0U);
+            EXPECT_LT(renamed, 3000U);
+            EXPECT_TRUE(StartsWith(running.Summary(), L"Cancelled: " + GroupedNumber(renamed) + L" files renamed"))
+                << ToUtf8(running.Summary());
+            // What was renamed before the cancel can be undone.
+            running.PressAndWait(undoId);
+        } else {
+            EXPECT_EQ(renamed, 0U);
+        }
+        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_EQ(running.Close(), phase == L"Renaming " ? 0U : 6U);
+        DeleteFileW(list.c_str());
+    }
 }
 
 TEST_F(RenameWindowTest, ABatchCutShortShowsInHistoryAndRecoverPutsItBack)
@@ -567,6 +632,49 @@ TEST_F(RenameWindowTest, ABadCommandLineIsABoxAndExitCodeTwo)
         EXPECT_EQ(process.Wait().exitCode, 2U);
     }
     EXPECT_TRUE(PathExists(At(L"a.txt")));
+}
+
+TEST_F(RenameWindowTest, AJournalThatCannotBeWrittenMovesNothing)
+{
+    Make(L"x.txt");
+    Make(L"y.txt");
+    const std::map<std::wstring, std::string> before = Snapshot(folder);
+    const std::wstring arguments = Quoted(At(L"x.txt")) + L" " + Quoted(At(L"y.txt"));
+    {
+        // No journal can be made: a file stands where the journal folder should be.
+        const std::wstring journals = DefaultJournalFolder();
+        const std::wstring aside = journals + L".aside";
+        RemoveTree(aside);
+        ASSERT_TRUE(MoveFileW(journals.c_str(), aside.c_str()));
+        WriteFileBytes(journals, "not a folder");
+        RunningWindow running(arguments);
+        running.WaitForPreview(2);
+        const std::wstring summary = running.PressAndWait(IDOK);
+        DeleteFileW(journals.c_str());
+        EXPECT_TRUE(MoveFileW(aside.c_str(), journals.c_str()));
+        EXPECT_TRUE(StartsWith(summary, L"No journal can be written")) << ToUtf8(summary);
+        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_EQ(running.Close(), 73U);
+    }
+    {
+        // The journal's disk fills up after its first record: no step is taken that it cannot
+        // record, every file keeps its name, and the batch counts as cut short.
+        SetEnvironmentVariableW(L"QM_TEST_JOURNAL_WRITES", L"1");
+        RunningWindow running(arguments);
+        SetEnvironmentVariableW(L"QM_TEST_JOURNAL_WRITES", nullptr);
+        running.WaitForPreview(2);
+        const std::wstring summary = running.PressAndWait(IDOK);
+        EXPECT_NE(summary.find(L"The journal could not be written to its end"), std::wstring::npos) << ToUtf8(summary);
+        EXPECT_NE(summary.find(L"counts as cut short"), std::wstring::npos) << ToUtf8(summary);
+        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_FALSE(ControlEnabled(running.Window(), undoId));
+        const HWND history = running.OpenHistory();
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(ReadListView(history, historyRowsId).Cell(0, 1), L"cut short");
+        running.ChooseInHistory(history, historyRecoverId);
+        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_EQ(running.Close(), 0U);
+    }
 }
 
 TEST_F(RenameWindowTest, AnotherRunOfTheUsersGoingOnMovesNothing)
