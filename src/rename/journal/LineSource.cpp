@@ -9,8 +9,10 @@ constexpr DWORD chunkSize = 1 << 20;
 
 bool LineSource::Next(std::string& line, long long& endOffset)
 {
+    // What was searched already is not searched again when a long line takes many chunks.
+    std::size_t from = start;
     for (;;) {
-        const std::size_t lineBreak = buffer.find('\n', start);
+        const std::size_t lineBreak = buffer.find('\n', from);
         if (lineBreak != std::string::npos) {
             line.assign(buffer, start, lineBreak - start);
             offset += static_cast<long long>(lineBreak + 1 - start);
@@ -20,6 +22,7 @@ bool LineSource::Next(std::string& line, long long& endOffset)
         }
         buffer.erase(0, start);
         start = 0;
+        from = buffer.size();
         if (!Fill()) {
             return false;
         }
