@@ -38,19 +38,6 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The history window the rename window of process `processId` opened (it is owned by that window).
-HWND WaitForHistory(DWORD processId)
-{
-    HWND history = nullptr;
-    WaitUntil(
-        [&] {
-            history = FindWindowW(historyWindowClass, nullptr);
-            return history != nullptr && WindowProcessId(history) == processId && IsWindowVisible(history) != FALSE;
-        },
-        60s);
-    return history;
-}
-
 // The window program, started with `arguments` as a person's shell would start it.
 class RunningWindow {
 public:
@@ -104,7 +91,7 @@ public:
     HWND OpenHistory() const
     {
         EXPECT_TRUE(ClickButton(window, historyId));
-        const HWND history = WaitForHistory(process.ProcessId());
+        const HWND history = WaitForTopWindow(process.ProcessId(), historyWindowClass, 60s);
         // The journals are read on a thread of the history's while it says so.
         EXPECT_TRUE(history != nullptr && WaitUntil(
                                               [&] {

@@ -23,7 +23,9 @@ BOOL CALLBACK OfferTopWindow(HWND window, LPARAM context)
     if (search.processId != 0 && WindowProcessId(window) != search.processId) {
         return TRUE;
     }
-    if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr) {
+    // Without a class, the program's main window: never a box or dialog it owns. A class named
+    // is that very window, owned or not (the rename window owns its history).
+    if (!IsWindowVisible(window) || (search.className->empty() && GetWindow(window, GW_OWNER) != nullptr)) {
         return TRUE;
     }
     if (!search.className->empty() && WindowClassName(window) != *search.className) {

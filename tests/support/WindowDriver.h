@@ -17,9 +17,9 @@
 // written in the other process's memory, in the driver's own layout); ListViewReader refuses
 // another.
 
-// The top-level window of process `processId` (0: of any process) whose class is `className`
-// (empty: any class) that is visible and owned by no other window (so never a message box or a
-// dialog it owns), the topmost such in the Z order; nullptr when there is none.
+// The top-level window of process `processId` (0: of any process) whose class is `className`,
+// visible, the topmost such in the Z order; with no class named, one owned by no other window (so
+// never a message box or a dialog it owns). nullptr when there is none.
 HWND FindTopWindow(DWORD processId, const std::wstring& className = L"");
 
 // As FindTopWindow, waiting (WaitUntil) up to `timeout` for it to appear.
