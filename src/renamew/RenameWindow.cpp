@@ -20,7 +20,7 @@ constexpr UINT progressMessage = WM_APP + 1;
 constexpr UINT doneMessage = WM_APP + 2;
 
 // What happens takes the width left over.
-constexpr ColumnSpec columns[] = {{L"Name", 220}, {L"New name", 150}, {L"Folder", 230}, {L"What happens", 300}};
+constexpr ColumnSpec columns[] = {{L"Name", 190}, {L"New name", 130}, {L"Folder", 210}, {L"What happens", 340}};
 
 // The work that moves files and shows its progress.
 bool Moving(RenameWindow::Stage stage)
@@ -86,10 +86,14 @@ void RenameWindow::Create()
     type.lpszClassName = renameWindowClass;
     RegisterClassExW(&type);
     const UINT systemDpi = DpiOf(nullptr);
+    // As large as the rows want, within the screen at any scale.
+    RECT workArea{0, 0, Scaled(1000, systemDpi), Scaled(600, systemDpi)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    const int width = std::min(Scaled(1000, systemDpi), static_cast<int>((workArea.right - workArea.left) * 9 / 10));
+    const int height = std::min(Scaled(600, systemDpi), static_cast<int>((workArea.bottom - workArea.top) * 9 / 10));
     window = CreateWindowExW(WS_EX_CONTROLPARENT, renameWindowClass, L"Quillmoss Rename",
-                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                             Scaled(1000, systemDpi), Scaled(600, systemDpi), nullptr, nullptr,
-                             GetModuleHandleW(nullptr), this);
+                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (window == nullptr) {
         return;
     }
