@@ -31,14 +31,12 @@ JobResult Refusal(std::wstring problem, int exitCode)
     return result;
 }
 
-JobResult Preview(std::vector<BatchRow> rows, JobResult::Kind kind, const wchar_t* verb)
+// A dry run to show, after `headline`.
+JobResult Preview(std::vector<BatchRow> rows, JobResult::Kind kind, const wchar_t* verb, const wchar_t* headline = L"")
 {
     JobResult result;
     result.kind = kind;
-    result.summary = PreviewSummary(rows, verb);
-    if (kind == JobResult::Kind::Changed) {
-        result.summary = L"The files changed since the preview: this is what would happen now. " + result.summary;
-    }
+    result.summary = headline + PreviewSummary(rows, verb);
     result.rows = std::move(rows);
     return result;
 }
@@ -164,14 +162,16 @@ JobResult RunRename(const PathList& paths, const std::vector<BatchRow>& shown, c
     }
     std::vector<BatchRow> now = PredictionRows(paths, PredictRename(paths));
     if (now != shown) {
-        return Preview(std::move(now), JobResult::Kind::Changed, L"Rename");
+        return Preview(std::move(now), JobResult::Kind::Changed, L"Rename",
+                       L"The files changed since the preview: this is what would happen now. ");
     }
     FilesRenamerAlphabetize renamer(link.window, paths);
     renamer.TakeSpelledSources();
     return RunBatch(renamer, paths, actionRename, false, link);
 }
 
-JobResult RunUndo(const std::wstring& journalPath, const std::vector<BatchRow>& shown, const JobLink& link)
+JobResult RunUndo(const std::wstring& journalPath, const std::vector<BatchRow>& shown, bool confirmFirst,
+                  const JobLink& link)
 {
     RunLock lock;
     JobResult refusal;
@@ -191,12 +191,16 @@ JobResult RunUndo(const std::wstring& journalPath, const std::vector<BatchRow>& 
     UndoPlan plan = PlanUndo(journal);
     std::vector<BatchRow> rows = UndoRows(plan, PredictRestore(plan.paths, plan.names));
     if (plan.paths.empty()) {
-        JobResult result = Preview(std::move(rows), JobResult::Kind::Preview, L"Undo");
-        result.summary = L"Nothing of this batch is left to undo.";
+        JobResult result = Refusal(L"Nothing of this batch is left to undo: its files are back under their old names, "
+                                   L"or changed since.",
+                                   0);
+        result.nothingToUndo = true;
         return result;
     }
-    if (!(EveryFileGoesBack(rows) && !rows.empty()) && rows != shown) {
-        return Preview(std::move(rows), JobResult::Kind::Changed, L"Undo");
+    if (confirmFirst || (!EveryFileGoesBack(rows) && rows != shown)) {
+        return Preview(std::move(rows), JobResult::Kind::Changed, L"Undo",
+                       confirmFirst ? L"This is what the undo would do. "
+                                    : L"The undo would not just give every file its old name: this is what it would do. ");
     }
     FilesRenamerRestore restore(link.window, plan.paths, std::move(plan.names));
     JobResult ran = RunBatch(restore, plan.paths, UndoAction(journalPath), true, link);

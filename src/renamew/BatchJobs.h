@@ -34,6 +34,8 @@ struct JobResult {
     // give it back.
     std::wstring journal;
     bool undoable = false;
+    // Refused: the undo found nothing of its batch left to give back.
+    bool nothingToUndo = false;
 };
 
 // How a running batch reaches the window.
@@ -48,8 +50,9 @@ struct JobLink {
 JobResult PreviewRename(const PathList& paths);
 // The rename of `paths` with its journal, once the dry run still shows `shown`; else the new dry run.
 JobResult RunRename(const PathList& paths, const std::vector<BatchRow>& shown, const JobLink& link);
-// The undo of the batch of `journal`: run at once when its dry run shows every file going back, or
-// equals `shown` (what the person saw and confirmed); else its dry run.
-JobResult RunUndo(const std::wstring& journal, const std::vector<BatchRow>& shown, const JobLink& link);
+// The undo of the batch of `journal`: run at once when its dry run shows every file going back
+// (unless `confirmFirst`), or equals `shown` (what the person saw and confirmed); else its dry run.
+JobResult RunUndo(const std::wstring& journal, const std::vector<BatchRow>& shown, bool confirmFirst,
+                  const JobLink& link);
 // The recovery of the batch of `journal`, cut short: its lines, one row each.
 JobResult RunRecovery(const std::wstring& journal);

@@ -257,8 +257,12 @@ std::wstring OutcomeSummary(const OperationResult& result, const std::vector<Bat
     }
     text += L" (";
     text += verb;
-    text += L": succeeded " + GroupedNumber(static_cast<std::size_t>(std::max(result.succeededCount, 0))) +
-            L", failed " + GroupedNumber(static_cast<std::size_t>(std::max(result.failedCount, 0)));
+    text += L": succeeded " + GroupedNumber(static_cast<std::size_t>(std::max(result.succeededCount, 0)));
+    // The engine counts the files whose steps the cancel refused as failed: the rows tell them.
+    if (cancelled) {
+        return text + L")";
+    }
+    text += L", failed " + GroupedNumber(static_cast<std::size_t>(std::max(result.failedCount, 0)));
     if (!result.message.empty()) {
         text += L"; \"" + result.message + L"\"";
     }

@@ -44,9 +44,10 @@ HistoryWindow::Choice HistoryWindow::Run(std::wstring& journal)
     // Every journal is read whole to tell what its batch renamed, which takes seconds for large
     // ones: a thread reads them while the window answers, and can be closed.
     try {
-        reader = std::thread([this] {
+        // The window's handle as it is now: the window clears its own when it goes.
+        reader = std::thread([this, history = window] {
             Read();
-            PostMessageW(window, readMessage, 0, 0);
+            PostMessageW(history, readMessage, 0, 0);
         });
     } catch (const std::system_error&) {
         Read();
@@ -71,16 +72,17 @@ HistoryWindow::Choice HistoryWindow::Run(std::wstring& journal)
 HistoryWindow::~HistoryWindow()
 {
     // However Run ends, the reader stops, the history goes and the rename window takes clicks again.
-    stopReading = true;
-    if (reader.joinable()) {
-        reader.join();
-    }
-    // The owner first, so that the system hands it the activation when the history goes.
+    // The owner first, so that the system hands it the activation when the history goes. The
+    // reader stops before its next journal.
     EnableWindow(owner, TRUE);
     if (window != nullptr) {
         DestroyWindow(window);
     }
     SetActiveWindow(owner);
+    stopReading = true;
+    if (reader.joinable()) {
+        reader.join();
+    }
 }
 
 void HistoryWindow::Create()
@@ -202,12 +204,9 @@ const HistoryWindow::Entry* HistoryWindow::Selected() const
 void HistoryWindow::OnSelection()
 {
     const Entry* entry = Selected();
-    // Only a finished batch that left files away from their old names can be undone (again, after
-    // an undo cut short or cancelled: its plan leaves what is back already); only one cut short,
-    // that no running batch still writes, is recovered.
-    const bool undo = entry != nullptr &&
-                      (entry->batch.state == BatchRecord::State::Done || entry->batch.state == BatchRecord::State::Undone) &&
-                      entry->summary.renamed > 0;
+    // Only a finished batch that left files away from their old names can be undone; only one cut
+    // short, that no running batch still writes, is recovered.
+    const bool undo = entry != nullptr && entry->batch.state == BatchRecord::State::Done && entry->summary.renamed > 0;
     const bool recover = entry != nullptr && entry->batch.state == BatchRecord::State::CutShort;
     EnableWindow(undoButton, undo ? TRUE : FALSE);
     EnableWindow(recoverButton, recover ? TRUE : FALSE);

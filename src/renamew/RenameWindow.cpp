@@ -18,6 +18,7 @@ namespace {
 
 constexpr UINT progressMessage = WM_APP + 1;
 constexpr UINT doneMessage = WM_APP + 2;
+constexpr int noButtonId = 0x7FFF;
 
 // What happens takes the width left over.
 constexpr ColumnSpec columns[] = {{L"Name", 190}, {L"New name", 130}, {L"Folder", 210}, {L"What happens", 340}};
@@ -195,7 +196,8 @@ LRESULT RenameWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case progressMessage: ShowProgress(); return 0;
     case doneMessage: Finished(); return 0;
     // The keys of a dialog ask the window which button Enter presses.
-    case DM_GETDEFID: return defaultButton == 0 ? 0 : MAKELRESULT(defaultButton, DC_HASDEFID);
+    // Without one, the system would take IDOK: an id no control has makes Enter press nothing.
+    case DM_GETDEFID: return MAKELRESULT(defaultButton == 0 ? noButtonId : defaultButton, DC_HASDEFID);
     case WM_CLOSE: OnCommand(IDCANCEL); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
@@ -220,6 +222,9 @@ void RenameWindow::OnRowText(NMLVDISPINFOW& request) const
 void RenameWindow::OnCommand(int id)
 {
     const bool busy = Working(stage);
+    if ((id == IDOK || id == undoId) && GetTickCount64() < pressesFrom) {
+        return;
+    }
     switch (id) {
     case IDOK:
         if (stage == Stage::Preview && undoJournal.empty()) {
@@ -228,7 +233,7 @@ void RenameWindow::OnCommand(int id)
         break;
     case undoId:
         if (!busy && !undoJournal.empty()) {
-            StartUndo(undoJournal, rows);
+            StartUndo(undoJournal, rows, false);
         }
         break;
     case historyId:
@@ -288,19 +293,22 @@ void RenameWindow::Start(Stage next, std::function<JobResult()> job)
     }
 }
 
-void RenameWindow::StartUndo(const std::wstring& journal, const std::vector<BatchRow>& shown)
+void RenameWindow::StartUndo(const std::wstring& journal, const std::vector<BatchRow>& shown, bool confirmFirst)
 {
     undoing = journal;
-    Start(Stage::Undoing, [this, journal, &shown] { return RunUndo(journal, shown, Link()); });
+    Start(Stage::Undoing,
+          [this, journal, &shown, confirmFirst] { return RunUndo(journal, shown, confirmFirst, Link()); });
 }
 
 void RenameWindow::Finished()
 {
     worker.join();
-    // Keys pressed while the work went on were meant for the window as it was: a second Enter
-    // must not press what the window offers now (the Undo of the batch just renamed).
+    // Keys and clicks given while the work went on were meant for the window as it was: a second
+    // Enter or click must not press what the window offers now (the Undo of the batch just
+    // renamed, the Rename of a preview that changed).
     MSG typed{};
-    while (PeekMessageW(&typed, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) != FALSE) {
+    while (PeekMessageW(&typed, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) != FALSE ||
+           PeekMessageW(&typed, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE) != FALSE) {
     }
     JobResult result = std::move(jobResult);
     const Stage finished = stage;
@@ -313,6 +321,14 @@ void RenameWindow::Finished()
             undoJournal = undoing;
         }
         Enter(Stage::Preview);
+        // What changed under the person is read before it is confirmed: with a click, not with the
+        // Enter or the click that asked for it a moment ago.
+        if (result.kind == JobResult::Kind::Changed) {
+            defaultButton = 0;
+            pressesFrom = GetTickCount64() + std::max<unsigned long long>(GetDoubleClickTime(), 500);
+            SendMessageW(renameButton, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+            SendMessageW(undoButton, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        }
         break;
     case JobResult::Kind::Ran:
         exitCode = result.exitCode;
@@ -332,7 +348,10 @@ void RenameWindow::Finished()
         // Nothing moved: the window offers what it offered before.
         exitCode = result.exitCode;
         SetWindowTextW(summary, result.problem.c_str());
-        Enter(batchRan || !undoJournal.empty() || finished == Stage::Recovering ? Stage::Ran : Stage::Preview);
+        if (result.nothingToUndo && undoing == undoJournal) {
+            undoJournal.clear();
+        }
+        Enter(batchRan || !undoJournal.empty() ? Stage::Ran : Stage::Preview);
         break;
     }
     if (closeWhenDone) {
@@ -404,7 +423,8 @@ void RenameWindow::OpenHistory()
     std::wstring chosen;
     const HistoryWindow::Choice choice = HistoryWindow(window).Run(chosen);
     if (choice == HistoryWindow::Choice::Undo) {
-        StartUndo(chosen, noRows);
+        // Chosen from a list of batches: its dry run is shown first, whatever it shows.
+        StartUndo(chosen, noRows, true);
     } else if (choice == HistoryWindow::Choice::Recover) {
         Start(Stage::Recovering, [journal = chosen] { return RunRecovery(journal); });
     }

@@ -50,8 +50,9 @@ private:
     void Layout();
     void ApplyDpi(UINT dpi);
     void Start(Stage next, std::function<JobResult()> job);
-    // The undo of the batch of `journal`, run at once, or once `shown` is its dry run.
-    void StartUndo(const std::wstring& journal, const std::vector<BatchRow>& shown);
+    // The undo of the batch of `journal`, run at once (unless `confirmFirst`), or once `shown` is
+    // its dry run.
+    void StartUndo(const std::wstring& journal, const std::vector<BatchRow>& shown, bool confirmFirst);
     void Finished();
     void ShowRows(std::vector<BatchRow> rows, std::wstring summary);
     void ShowProgress();
@@ -88,8 +89,11 @@ private:
     // shows every file going back.
     const std::vector<BatchRow> noRows;
     bool closeWhenDone = false;
-    // What Enter presses: Rename before the run, Undo after it.
+    // What Enter presses: Rename on a preview, Undo on an undo's dry run; 0: nothing.
     int defaultButton = IDOK;
+    // Until then (GetTickCount64) Rename and Undo are not taken: a dry run that changed is shown
+    // for the person to read, not for the second click of a double click to confirm.
+    unsigned long long pressesFrom = 0;
     int exitCode = 0;
 
     std::thread worker;

@@ -421,7 +421,18 @@ TEST_F(RenameWindowTest, ADiskThatChangedIsPreviewedAgainBeforeAnythingMoves)
     // Something takes a new name after the preview was shown.
     Make(L"B.txt", "someone else's");
     const std::map<std::wstring, std::string> changed = Snapshot(folder);
-    const std::wstring summary = running.PressAndWait(IDOK);
+    // Rename pressed twice, as a slow double click: the first finds the change and shows it, the
+    // second comes before anyone could read it and moves nothing.
+    const std::wstring before = running.Summary();
+    EXPECT_TRUE(ClickButton(running.Window(), IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return running.Summary() != before; }, 120s));
+    Sleep(150);
+    EXPECT_TRUE(ClickButton(running.Window(), IDOK));
+    Sleep(1500);
+    // Nor does Enter confirm it: a click does.
+    EXPECT_TRUE(PressKey(running.Window(), VK_RETURN));
+    Sleep(1500);
+    const std::wstring summary = running.Summary();
     EXPECT_TRUE(StartsWith(summary, L"The files changed since the preview")) << ToUtf8(summary);
     EXPECT_EQ(Snapshot(folder), changed);
     EXPECT_EQ(running.ReadRows()[1][3], L"will replace what stands there (you will be asked)");
@@ -540,8 +551,14 @@ TEST_F(RenameWindowTest, HistoryUndoesABatchTheConsoleRan)
     EXPECT_EQ(newest[1], L"done");
     EXPECT_EQ(newest[2], L"2 files in " + folder);
     EXPECT_FALSE(ControlEnabled(history, historyRecoverId));
-    const std::wstring summary = running.ChooseInHistory(history, historyUndoId);
-    EXPECT_TRUE(StartsWith(summary, L"Done: 2 files")) << ToUtf8(summary);
+    // A batch chosen from a list: its undo's dry run is shown first, and Undo confirms it.
+    const std::wstring shown = running.ChooseInHistory(history, historyUndoId);
+    EXPECT_TRUE(StartsWith(shown, L"This is what the undo would do. 2 files: 2 will be renamed.")) << ToUtf8(shown);
+    EXPECT_FALSE(PathExists(At(L"p.txt")));
+    EXPECT_FALSE(ControlEnabled(running.Window(), IDOK));
+    Sleep(1000);
+    const std::wstring summary = running.PressAndWait(undoId);
+    EXPECT_TRUE(StartsWith(summary, L"Done: 2 files back under their old names.")) << ToUtf8(summary);
     EXPECT_EQ(SnapshotWithout(L"other.txt"), before);
     EXPECT_EQ(running.Close(), 0U);
 }
