@@ -87,14 +87,7 @@ HistoryWindow::~HistoryWindow()
 
 void HistoryWindow::Create()
 {
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof(type);
-    type.lpfnWndProc = OwnedWindowProcedure<HistoryWindow>;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    type.lpszClassName = historyWindowClass;
-    RegisterClassExW(&type);
+    RegisterWindowClass(historyWindowClass, OwnedWindowProcedure<HistoryWindow>, nullptr);
     const UINT ownerDpi = DpiOf(owner);
     RECT ownerRect{};
     GetWindowRect(owner, &ownerRect);
@@ -187,12 +180,8 @@ void HistoryWindow::Layout()
     const int buttonHeight = Scaled(28, dpi);
     const int buttonsTop = client.bottom - margin - buttonHeight;
     MoveWindow(list, margin, margin, client.right - 2 * margin, std::max(buttonsTop - gap - margin, 0), TRUE);
-    int right = client.right - margin;
-    for (HWND button : {closeButton, recoverButton, undoButton}) {
-        right -= buttonWidth;
-        MoveWindow(button, right, buttonsTop, buttonWidth, buttonHeight, TRUE);
-        right -= gap;
-    }
+    PlaceButtonsLeftward({closeButton, recoverButton, undoButton}, client.right - margin, buttonsTop, buttonWidth, buttonHeight,
+                         gap);
 }
 
 const HistoryWindow::Entry* HistoryWindow::Selected() const

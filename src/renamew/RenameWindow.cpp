@@ -77,15 +77,8 @@ void RenameWindow::Create()
 {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    WNDCLASSEXW type{};
-    type.cbSize = sizeof(type);
-    type.lpfnWndProc = OwnedWindowProcedure<RenameWindow>;
-    type.hInstance = GetModuleHandleW(nullptr);
-    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    type.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    type.lpszClassName = renameWindowClass;
-    RegisterClassExW(&type);
+    RegisterWindowClass(renameWindowClass, OwnedWindowProcedure<RenameWindow>,
+                        LoadIconW(nullptr, IDI_APPLICATION));
     const UINT systemDpi = DpiOf(nullptr);
     // As large as the rows want, within the screen at any scale.
     RECT workArea{0, 0, Scaled(1000, systemDpi), Scaled(600, systemDpi)};
@@ -151,12 +144,8 @@ void RenameWindow::Layout()
     MoveWindow(progress, margin, progressTop, width, progressHeight, TRUE);
     MoveWindow(status, margin, statusTop, width, statusHeight, TRUE);
     MoveWindow(historyButton, margin, buttonsTop, buttonWidth, buttonHeight, TRUE);
-    int right = client.right - margin;
-    for (HWND button : {closeButton, renameButton, undoButton}) {
-        right -= buttonWidth;
-        MoveWindow(button, right, buttonsTop, buttonWidth, buttonHeight, TRUE);
-        right -= gap;
-    }
+    PlaceButtonsLeftward({closeButton, renameButton, undoButton}, client.right - margin, buttonsTop, buttonWidth, buttonHeight,
+                         gap);
 }
 
 void RenameWindow::Failed(const char* what)

@@ -59,3 +59,25 @@ void AddColumns(HWND list, const ColumnSpec* columns, std::size_t count, UINT dp
         ListView_InsertColumn(list, static_cast<int>(i), &column);
     }
 }
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HICON icon)
+{
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof(type);
+    type.lpfnWndProc = procedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    type.hIcon = icon;
+    type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    type.lpszClassName = name;
+    RegisterClassExW(&type);
+}
+
+void PlaceButtonsLeftward(std::initializer_list<HWND> buttons, int right, int top, int width, int height, int gap)
+{
+    for (HWND button : buttons) {
+        right -= width;
+        MoveWindow(button, right, top, width, height, TRUE);
+        right -= gap;
+    }
+}

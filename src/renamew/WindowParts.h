@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <initializer_list>
 
 // What both windows are made of: sizes for any DPI, the system's own font, controls, and a
 // procedure that reaches the object a window belongs to.
@@ -25,6 +26,12 @@ Record* MessageRecord(LPARAM lParam)
 {
     return reinterpret_cast<Record*>(lParam); // NOLINT(performance-no-int-to-ptr): the message's own pointer
 }
+
+// Registers the window class `name` with the dialogs' background; `icon` may be null.
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HICON icon);
+// Places `buttons`, each `width` by `height`, in a row at `top` that ends at `right`, the first
+// rightmost, `gap` apart.
+void PlaceButtonsLeftward(std::initializer_list<HWND> buttons, int right, int top, int width, int height, int gap);
 
 struct ColumnSpec {
     const wchar_t* title;
