@@ -1,7 +1,8 @@
 # Gives an executable its application manifest and a version resource whose version is the
 # project's one version. A third argument WINDOWED marks a program with windows of its own: its
 # manifest asks for the common controls of version 6 (the themed ones) and says the program scales
-# itself on every monitor.
+# itself on every monitor. LIBRARY marks a DLL: a version resource only, since a library loaded
+# into Explorer lives in its host's activation context.
 function(quillmoss_add_resources target description)
   set(QM_NAME ${target})
   set(QM_DESCRIPTION ${description})
@@ -16,7 +17,18 @@ function(quillmoss_add_resources target description)
   if(ARGV2 STREQUAL "WINDOWED")
     file(READ ${PROJECT_SOURCE_DIR}/cmake/windowed.manifest.in QM_WINDOWED)
   endif()
+  if(ARGV2 STREQUAL "LIBRARY")
+    set(QM_MANIFEST_RESOURCE "")
+    set(QM_FILETYPE VFT_DLL)
+    set(QM_SUFFIX .dll)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    return()
+  endif()
   set(QM_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+  set(QM_MANIFEST_RESOURCE "// The application manifest (RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID).\n1 24 \"${QM_MANIFEST}\"")
+  set(QM_FILETYPE VFT_APP)
+  set(QM_SUFFIX .exe)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/application.manifest.in ${QM_MANIFEST} @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)

@@ -82,7 +82,8 @@ RenameRequest ParseRenameRequest(const std::vector<std::wstring>& arguments)
                 request.problem = L"--list needs a file";
                 return request;
             }
-            pathArguments.push_back({true, arguments[++i]});
+            request.lists.push_back(arguments[++i]);
+            pathArguments.push_back({true, arguments[i]});
         } else {
             request.problem = UnknownOptionProblem(argument);
             return request;

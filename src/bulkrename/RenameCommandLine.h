@@ -22,6 +22,8 @@ struct RenameRequest {
     JournalChoice ownJournal;
     // Why the command line was refused, for BadUsage.
     std::wstring problem;
+    // The files given with --list, as given, in order.
+    std::vector<std::wstring> lists;
     // A list that named itself: it is left out of the batch.
     std::vector<std::wstring> listsNamingThemselves;
 };

@@ -2,6 +2,7 @@
 // takes the paths as QuillmossRename.exe does.
 #include <windows.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
@@ -15,11 +16,26 @@ namespace {
 
 constexpr wchar_t usage[] =
     L"Usage: QuillmossRenameW PATH...\n"
-    L"       QuillmossRenameW --list FILE\n"
+    L"       QuillmossRenameW [--delete-list] --list FILE\n"
     L"\n"
     L"Shows what renaming the files and folders to A, B, C\u2026 would do, and renames them when you\n"
     L"press Rename. A list names one path a line (UTF-8, UTF-16 with a byte-order mark, or the\n"
-    L"system's code page).";
+    L"system's code page). --delete-list deletes the list once it is read (the list Explorer's menu\n"
+    L"writes into the temporary folder).";
+
+constexpr wchar_t deleteListOption[] = L"--delete-list";
+
+// Takes --delete-list out of the arguments (it is the window's alone) and says whether it was there.
+bool TakeDeleteList(std::vector<std::wstring>& arguments)
+{
+    const auto end = std::find(arguments.begin(), arguments.end(), L"--");
+    const auto option = std::find(arguments.begin(), end, deleteListOption);
+    if (option == end) {
+        return false;
+    }
+    arguments.erase(option);
+    return true;
+}
 
 // A message where no window of the program's is open; nothing has moved.
 void Tell(const std::wstring& text, UINT icon)
@@ -42,7 +58,13 @@ std::wstring ProblemOf(const RenameRequest& request)
 
 int RunProgram(int show)
 {
-    RenameRequest request = ParseRenameRequest(SplitArguments(GetCommandLineW()));
+    std::vector<std::wstring> arguments = SplitArguments(GetCommandLineW());
+    const bool deleteLists = TakeDeleteList(arguments);
+    RenameRequest request = ParseRenameRequest(arguments);
+    // The paths are read: the lists are done with, whether the window opens or not.
+    for (const std::wstring& list : deleteLists ? request.lists : std::vector<std::wstring>()) {
+        DeleteFileW(list.c_str());
+    }
     if (request.action == RenameRequest::Action::Help) {
         Tell(usage, MB_ICONINFORMATION);
         return 0;

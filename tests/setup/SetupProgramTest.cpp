@@ -35,7 +35,7 @@ protected:
         installFolder = root + L"\\Program Files\\Quillmoss\\";
         CreateFolder(root + L"\\Program Files");
         CreateFolder(installFolder);
-        CopyFileTo(ProgramFolder() + L"\\Quillmoss.dll", installFolder + L"Quillmoss.dll");
+        CopyFileTo(ProgramFolder() + L"\\sample\\Quillmoss.dll", installFolder + L"Quillmoss.dll");
 
         const std::wstring probe = ProgramFolder() + L"\\NotifyProbe.exe";
         notificationProcesses = RunProcess(probe, L"\"" + probe + L"\"").processCount;
