@@ -2,21 +2,88 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <vector>
 
-std::optional<std::wstring> ReadUserValue(const std::wstring& key, const std::wstring& name)
+#include "platform/RegistryKey.h"
+
+namespace {
+
+std::optional<std::wstring> ReadValue(HKEY root, const std::wstring& key, const std::wstring& name)
 {
     DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+    if (RegGetValueW(root, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
         ERROR_SUCCESS) {
         return std::nullopt;
     }
     std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer.data(), &size) !=
+    if (RegGetValueW(root, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer.data(), &size) !=
         ERROR_SUCCESS) {
         return std::nullopt;
     }
     return std::wstring(buffer.data());
+}
+
+void ReadTree(HKEY root, const std::wstring& path, RegistryTree& tree)
+{
+    RegistryKey key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) {
+        return;
+    }
+    tree[path];
+    std::vector<wchar_t> name(16384);
+    std::vector<BYTE> data;
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD type = 0;
+        DWORD bytes = 0;
+        if (RegEnumValueW(key.Get(), index, name.data(), &nameLength, nullptr, &type, nullptr, &bytes) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        data.assign(bytes, 0);
+        nameLength = static_cast<DWORD>(name.size());
+        RegEnumValueW(key.Get(), index, name.data(), &nameLength, nullptr, &type, data.data(), &bytes);
+        std::wstring text = L"type " + std::to_wstring(type) + L":";
+        for (DWORD at = 0; at < bytes; ++at) {
+            wchar_t hex[4];
+            swprintf(hex, 4, L"%02x", data[at]);
+            text += hex;
+        }
+        tree[path + L"|" + std::wstring(name.data(), nameLength)] = text;
+    }
+    std::vector<std::wstring> subkeys;
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        if (RegEnumKeyExW(key.Get(), index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        subkeys.emplace_back(name.data(), nameLength);
+    }
+    key.Reset();
+    for (const std::wstring& subkey : subkeys) {
+        ReadTree(root, path + L"\\" + subkey, tree);
+    }
+}
+
+} // namespace
+
+std::optional<std::wstring> ReadUserValue(const std::wstring& key, const std::wstring& name)
+{
+    return ReadValue(HKEY_CURRENT_USER, key, name);
+}
+
+std::optional<std::wstring> ReadMachineValue(const std::wstring& key, const std::wstring& name)
+{
+    return ReadValue(HKEY_LOCAL_MACHINE, key, name);
+}
+
+RegistryTree ReadRegistryTree(HKEY root, const std::wstring& key)
+{
+    RegistryTree tree;
+    ReadTree(root, key, tree);
+    return tree;
 }
 
 void DeleteUserKey(const std::wstring& key)
