@@ -12,20 +12,22 @@
 
 namespace {
 
-const std::wstring classes = L"Software\\Classes\\";
-const std::wstring classKey = classes + L"CLSID\\" + renameMenuClassText;
-const std::wstring serverKey = classKey + L"\\InprocServer32";
+constexpr wchar_t classes[] = L"Software\\Classes\\";
+
+std::wstring ClassKey() { return classes + std::wstring(L"CLSID\\") + renameMenuClassText; }
+
+std::wstring ServerKey() { return ClassKey() + L"\\InprocServer32"; }
 
 // The file types whose menus get the item: every file, and folders.
 constexpr std::array<const wchar_t*, 2> menuOwners = {L"*", L"Directory"};
 
-std::wstring HandlersKey(const wchar_t* owner) { return classes + owner + L"\\shellex\\ContextMenuHandlers"; }
+std::wstring HandlersKey(const wchar_t* owner) { return classes + std::wstring(owner) + L"\\shellex\\ContextMenuHandlers"; }
 
 // The keys above a handler, from the top: a system may lack any of them (Wine has no Directory
 // key), and those registration creates are removed with it, if nothing else has moved in.
 std::array<std::wstring, 3> KeysAbove(const wchar_t* owner)
 {
-    return {classes + owner, classes + owner + L"\\shellex", HandlersKey(owner)};
+    return {classes + std::wstring(owner), classes + std::wstring(owner) + L"\\shellex", HandlersKey(owner)};
 }
 
 // Under the class key: the keys above the handlers that registration created, so that
@@ -79,13 +81,13 @@ bool KeyExists(const std::wstring& path)
 std::vector<std::wstring> CreatedKeys()
 {
     DWORD bytes = 0;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, classKey.c_str(), createdKeysValue, RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, ClassKey().c_str(), createdKeysValue, RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
                      &bytes) != ERROR_SUCCESS) {
         return {};
     }
     std::wstring text(bytes / sizeof(wchar_t) + 2, L'\0');
     bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, classKey.c_str(), createdKeysValue, RRF_RT_REG_MULTI_SZ, nullptr,
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, ClassKey().c_str(), createdKeysValue, RRF_RT_REG_MULTI_SZ, nullptr,
                      text.data(), &bytes) != ERROR_SUCCESS) {
         return {};
     }
@@ -106,7 +108,7 @@ LSTATUS WriteCreatedKeys(const std::vector<std::wstring>& keys)
         text += L'\0';
     }
     text += L'\0';
-    return RegSetKeyValueW(HKEY_LOCAL_MACHINE, classKey.c_str(), createdKeysValue, REG_MULTI_SZ, text.data(),
+    return RegSetKeyValueW(HKEY_LOCAL_MACHINE, ClassKey().c_str(), createdKeysValue, REG_MULTI_SZ, text.data(),
                            static_cast<DWORD>(text.size() * sizeof(wchar_t)));
 }
 
@@ -157,7 +159,7 @@ bool SameFile(const std::wstring& first, const std::wstring& second)
 bool RegisteredForAnotherCopy(const std::wstring& libraryPath)
 {
     std::wstring registered;
-    if (!ReadDefault(serverKey, registered) || registered.empty()) {
+    if (!ReadDefault(ServerKey(), registered) || registered.empty()) {
         return false;
     }
     return GetFileAttributesW(registered.c_str()) != INVALID_FILE_ATTRIBUTES && !SameFile(registered, libraryPath);
@@ -192,7 +194,7 @@ LSTATUS RemoveAll()
     for (const std::wstring& key : created) {
         DeleteIfEmpty(key);
     }
-    keep(DeleteKeyTree(classKey));
+    keep(DeleteKeyTree(ClassKey()));
     return first;
 }
 
@@ -208,7 +210,7 @@ LSTATUS WriteAll(const std::wstring& libraryPath)
             }
         }
     }
-    LSTATUS status = WriteKey(classKey, L"Quillmoss rename menu");
+    LSTATUS status = WriteKey(ClassKey(), L"Quillmoss rename menu");
     if (status == ERROR_SUCCESS) {
         status = WriteCreatedKeys(created);
     }
@@ -217,7 +219,7 @@ LSTATUS WriteAll(const std::wstring& libraryPath)
     }
     {
         RegistryKey server;
-        status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, serverKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+        status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, ServerKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                                  server.Receive(), nullptr);
         if (status == ERROR_SUCCESS) {
             status = WriteText(server.Get(), nullptr, libraryPath);

@@ -54,9 +54,7 @@ SelectionList WriteSelectionList(const std::vector<std::wstring>& paths)
     {
         const UniqueHandle handle(
             CreateFileW(file, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr));
-        if (!handle.IsValid()) {
-            error = GetLastError();
-        } else if (WriteFile(handle.Get(), text.data(), bytes, &written, nullptr) == FALSE) {
+        if (!handle.IsValid() || WriteFile(handle.Get(), text.data(), bytes, &written, nullptr) == FALSE) {
             error = GetLastError();
         } else if (written != bytes) {
             error = ERROR_DISK_FULL;

@@ -1,7 +1,5 @@
 #include "shellext/SystemMessage.h"
 
-#include <cwchar>
-
 std::wstring SystemMessage(DWORD error)
 {
     wchar_t* text = nullptr;
@@ -18,9 +16,11 @@ std::wstring SystemMessage(DWORD error)
         message.pop_back();
     }
     if (message.empty()) {
-        wchar_t code[16];
-        swprintf(code, sizeof code / sizeof code[0], L"error 0x%08lX", static_cast<unsigned long>(error));
-        message = code;
+        constexpr wchar_t digits[] = L"0123456789ABCDEF";
+        message = L"error 0x";
+        for (int shift = 28; shift >= 0; shift -= 4) {
+            message += digits[(error >> shift) & 0xF];
+        }
     }
     return message;
 }
