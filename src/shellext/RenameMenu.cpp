@@ -39,7 +39,9 @@ void Tell(const CMINVOKECOMMANDINFO& invocation, const std::wstring& problem)
         return;
     }
     const std::wstring text = L"Nothing was renamed. " + problem;
-    MessageBoxW(invocation.hwnd, text.c_str(), L"Quillmoss Rename", MB_OK | MB_ICONERROR);
+    // A box whose owner is not a window is never shown: such a caller's box has no owner.
+    const HWND owner = IsWindow(invocation.hwnd) != FALSE ? invocation.hwnd : nullptr;
+    MessageBoxW(owner, text.c_str(), L"Quillmoss Rename", MB_OK | MB_ICONERROR);
 }
 
 // Copies `text` into a caller's buffer of `size` units; refuses rather than cut it short.
