@@ -16,12 +16,11 @@ namespace {
 
 constexpr wchar_t usage[] =
     L"Usage: QuillmossRenameW PATH...\n"
-    L"       QuillmossRenameW [--delete-list] --list FILE\n"
+    L"       QuillmossRenameW --list FILE\n"
     L"\n"
     L"Shows what renaming the files and folders to A, B, C\u2026 would do, and renames them when you\n"
     L"press Rename. A list names one path a line (UTF-8, UTF-16 with a byte-order mark, or the\n"
-    L"system's code page). --delete-list deletes the list once it is read (the list Explorer's menu\n"
-    L"writes into the temporary folder).";
+    L"system's code page).";
 
 constexpr wchar_t deleteListOption[] = L"--delete-list";
 
@@ -35,6 +34,23 @@ bool TakeDeleteList(std::vector<std::wstring>& arguments)
     }
     arguments.erase(option);
     return true;
+}
+
+// Whether `list` is a list Explorer's menu wrote: a qml*.tmp file right in the user's temporary
+// folder. --delete-list deletes no other file, whatever the command line names.
+bool IsMenuList(const std::wstring& list)
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || list.size() <= length ||
+        CompareStringOrdinal(list.c_str(), static_cast<int>(length), folder, static_cast<int>(length), TRUE) !=
+            CSTR_EQUAL) {
+        return false;
+    }
+    const std::wstring name = list.substr(length);
+    return name.size() > 7 && name.find_first_of(L"\\/") == std::wstring::npos &&
+           CompareStringOrdinal(name.c_str(), 3, L"qml", 3, TRUE) == CSTR_EQUAL &&
+           CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".tmp", 4, TRUE) == CSTR_EQUAL;
 }
 
 // A message where no window of the program's is open; nothing has moved.
@@ -63,7 +79,9 @@ int RunProgram(int show)
     RenameRequest request = ParseRenameRequest(arguments);
     // The paths are read: the lists are done with, whether the window opens or not.
     for (const std::wstring& list : deleteLists ? request.lists : std::vector<std::wstring>()) {
-        DeleteFileW(list.c_str());
+        if (IsMenuList(list)) {
+            DeleteFileW(list.c_str());
+        }
     }
     if (request.action == RenameRequest::Action::Help) {
         Tell(usage, MB_ICONINFORMATION);

@@ -187,8 +187,17 @@ LSTATUS RemoveAll()
     for (const wchar_t* owner : menuOwners) {
         keep(RemoveHandler(owner));
     }
-    // The keys registration created above the handlers, the deepest first.
-    std::vector<std::wstring> created = CreatedKeys();
+    // The keys registration created above the handlers, the deepest first; the value names no
+    // other key than those, whatever it holds.
+    std::vector<std::wstring> created;
+    for (const std::wstring& key : CreatedKeys()) {
+        for (const wchar_t* owner : menuOwners) {
+            const std::array<std::wstring, 3> above = KeysAbove(owner);
+            if (std::find(above.begin(), above.end(), key) != above.end()) {
+                created.push_back(key);
+            }
+        }
+    }
     std::sort(created.begin(), created.end(),
               [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
     for (const std::wstring& key : created) {

@@ -16,19 +16,34 @@ namespace {
 enum class Verb { Ours, Other };
 
 // Explorer invokes every handler of a menu by verb names such as "delete" and "properties": only
-// this item's position (0, which is also a null verb) or its own verb are ours.
+// this item's position (0, which is also a null verb) or its own verb are ours. A caller that
+// sets CMIC_MASK_UNICODE gives its verb or position in lpVerbW, or, with lpVerbW null, in lpVerb.
 Verb VerbOf(const CMINVOKECOMMANDINFO& invocation)
 {
     if (invocation.cbSize >= sizeof(CMINVOKECOMMANDINFOEX) && (invocation.fMask & CMIC_MASK_UNICODE) != 0) {
         const auto& extended = reinterpret_cast<const CMINVOKECOMMANDINFOEX&>(invocation);
-        if (extended.lpVerbW != nullptr && !IS_INTRESOURCE(extended.lpVerbW)) {
-            return _wcsicmp(extended.lpVerbW, renameMenuVerb) == 0 ? Verb::Ours : Verb::Other;
+        if (extended.lpVerbW != nullptr) {
+            if (!IS_INTRESOURCE(extended.lpVerbW)) {
+                return _wcsicmp(extended.lpVerbW, renameMenuVerb) == 0 ? Verb::Ours : Verb::Other;
+            }
+            return LOWORD(reinterpret_cast<UINT_PTR>(extended.lpVerbW)) == 0 ? Verb::Ours : Verb::Other;
         }
     }
     if (!IS_INTRESOURCE(invocation.lpVerb)) {
         return _stricmp(invocation.lpVerb, renameMenuVerbAnsi) == 0 ? Verb::Ours : Verb::Other;
     }
     return LOWORD(reinterpret_cast<UINT_PTR>(invocation.lpVerb)) == 0 ? Verb::Ours : Verb::Other;
+}
+
+// A path as the box can show it: control characters would break its lines.
+std::wstring Shown(std::wstring path)
+{
+    for (wchar_t& unit : path) {
+        if (unit < L' ') {
+            unit = L'?';
+        }
+    }
+    return path;
 }
 
 // The one box an invocation shows when it cannot open the window, unless the caller asked for
@@ -40,7 +55,7 @@ void Tell(const CMINVOKECOMMANDINFO& invocation, const std::wstring& problem)
     }
     const std::wstring text = L"Nothing was renamed. " + problem;
     // A box whose owner is not a window is never shown: such a caller's box has no owner.
-    const HWND owner = IsWindow(invocation.hwnd) != FALSE ? invocation.hwnd : nullptr;
+    HWND owner = IsWindow(invocation.hwnd) != FALSE ? invocation.hwnd : nullptr;
     MessageBoxW(owner, text.c_str(), L"Quillmoss Rename", MB_OK | MB_ICONERROR);
 }
 
@@ -144,6 +159,13 @@ HRESULT RenameMenu::Invoke(const CMINVOKECOMMANDINFO& invocation)
     if (paths.empty()) {
         Tell(invocation, L"The selection holds no file or folder that Quillmoss can rename.");
         return E_INVALIDARG;
+    }
+    for (const std::wstring& path : paths) {
+        if (!CanHandOn(path)) {
+            Tell(invocation, L"The selection names \"" + Shown(path) +
+                                 L"\", which is not the full path of a file or folder.");
+            return E_INVALIDARG;
+        }
     }
     const SelectionList list = WriteSelectionList(paths);
     if (FAILED(list.result)) {

@@ -35,9 +35,11 @@ SelectionList WriteSelectionList(const std::vector<std::wstring>& paths)
 {
     wchar_t folder[MAX_PATH + 1] = {};
     const DWORD folderLength = GetTempPathW(MAX_PATH + 1, folder);
-    if (folderLength == 0 || folderLength > MAX_PATH) {
+    // The system's temporary names add up to 14 units to the folder, and some systems do not
+    // check that they fit.
+    if (folderLength == 0 || folderLength > MAX_PATH - 14) {
         return Failed(folderLength == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW,
-                      L"Windows does not say where your temporary folder is");
+                      L"Your temporary folder cannot be used: Windows does not say where it is, or its path is too long");
     }
     // A new, uniquely named, empty file: no other list, and no file of anybody else's, is
     // overwritten.

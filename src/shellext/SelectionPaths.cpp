@@ -79,3 +79,17 @@ std::vector<std::wstring> SelectionPaths(IDataObject* selection)
     const auto* first = reinterpret_cast<const char*>(bytes + header.pFiles);
     return ReadList(first, first + listBytes);
 }
+
+bool CanHandOn(const std::wstring& path)
+{
+    for (const wchar_t unit : path) {
+        if (unit < L' ') {
+            return false;
+        }
+    }
+    const auto letter = [](wchar_t unit) { return (unit >= L'A' && unit <= L'Z') || (unit >= L'a' && unit <= L'z'); };
+    const bool onDrive = path.size() >= 3 && letter(path[0]) && path[1] == L':' && path[2] == L'\\';
+    const bool onShare = path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' &&
+                         path[2] != L'.' && path[2] != L'\\';
+    return onDrive || onShare;
+}

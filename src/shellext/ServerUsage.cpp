@@ -17,8 +17,11 @@ void ServerUsage::Lock(bool lock)
 {
     if (lock) {
         ++factoryLocks;
-    } else {
-        --factoryLocks;
+        return;
+    }
+    // An unlock without its lock must not count against another caller's lock.
+    long locks = factoryLocks.load();
+    while (locks > 0 && !factoryLocks.compare_exchange_weak(locks, locks - 1)) {
     }
 }
 
