@@ -217,4 +217,34 @@ TEST_F(ProductRegistrationTest, AHandlerOfTheSameNameForAnotherClassIsNotRemoved
     ExpectAsBefore();
 }
 
+TEST_F(ProductRegistrationTest, UnregistrationDeletesNoKeyBeyondTheOnesAboveItsHandlers)
+{
+    // The class key's record of created keys is read back from the registry: a key it names that
+    // is not above a handler is somebody else's, however empty.
+    const std::wstring somebodys = L"Software\\Somebody's empty key";
+    HKEY created = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, somebodys.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &created,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(created);
+    ASSERT_EQ(Regsvr32(L"/s", installFolder), 0u);
+    const std::wstring record = somebodys + L'\0' + classes + L"\\Directory\\shellex" + L'\0' + L'\0';
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, classKey.c_str(), L"CreatedKeys", REG_MULTI_SZ, record.data(),
+                              static_cast<DWORD>(record.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+
+    EXPECT_EQ(Regsvr32(L"/s /u", installFolder), 0u);
+    HKEY still = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, somebodys.c_str(), 0, KEY_READ, &still), ERROR_SUCCESS);
+    RegCloseKey(still);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, somebodys.c_str());
+    for (const std::wstring& above : {classes + L"\\Directory\\shellex\\ContextMenuHandlers",
+                                      classes + L"\\Directory\\shellex", classes + L"\\Directory"}) {
+        if (!before.contains(above)) {
+            RegDeleteKeyW(HKEY_LOCAL_MACHINE, above.c_str());
+        }
+    }
+    ExpectAsBefore();
+}
+
 } // namespace
