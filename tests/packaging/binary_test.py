@@ -1,5 +1,6 @@
-"""The built programs as Windows sees them: PE32 for i386 or PE32+ for x64, their subsystem,
-what they import, their manifest and their version resource.
+"""The built programs and the product library as Windows sees them: PE32 for i386 or PE32+ for x64,
+what they import, their version resource; the programs' subsystem and manifest; the library's
+exports.
 
 Usage: binary_test.py BIN_DIR VERSION BITS (32 or 64)
 """
@@ -22,10 +23,13 @@ ARCHITECTURES = {"32": (IMAGE_FILE_MACHINE_I386, PE32_MAGIC), "64": (IMAGE_FILE_
 SUBSYSTEM_WINDOWS_GUI = 2
 SUBSYSTEM_WINDOWS_CUI = 3
 RT_MANIFEST = 24
+IMAGE_FILE_DLL = 0x2000
+VFT_APP = 1
+VFT_DLL = 2
 
 # What a program may import: the system's own DLLs, nothing that ships with a toolchain.
 SYSTEM_DLLS = {"ntdll.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll", "advapi32.dll", "shlwapi.dll",
-               "gdi32.dll", "comctl32.dll"}
+               "gdi32.dll", "comctl32.dll", "ole32.dll"}
 MANIFEST_ARCHITECTURES = {"32": "x86", "64": "amd64"}
 
 SUPPORTED_OS = {
@@ -58,24 +62,45 @@ def strings_of(pe):
     return strings
 
 
-class ProgramTest:
-    program = ""
-    subsystem = 0
+class ImageTest:
+    """What every file the installer ships must be: of the build's architecture, needing no DLL
+    beyond the system's, carrying the project's version."""
+    file_name = ""
+    file_type = 0
 
     def setUp(self):
-        self.pe = load(self.program)
+        self.pe = load(self.file_name)
 
     def test_is_built_for_the_architecture_of_its_build(self):
         machine, magic = ARCHITECTURES[BITS]
         self.assertEqual(self.pe.FILE_HEADER.Machine, machine)
         self.assertEqual(self.pe.OPTIONAL_HEADER.Magic, magic)
 
-    def test_subsystem(self):
-        self.assertEqual(self.pe.OPTIONAL_HEADER.Subsystem, self.subsystem)
-
     def test_imports_only_system_dlls(self):
         dlls = {entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
         self.assertTrue(dlls <= SYSTEM_DLLS, f"unexpected DLLs: {sorted(dlls - SYSTEM_DLLS)}")
+
+    def test_version_resource_carries_the_project_version(self):
+        fixed = self.pe.VS_FIXEDFILEINFO[0]
+        major, minor, patch = (int(part) for part in VERSION.split("."))
+        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), ((major << 16) | minor, patch << 16))
+        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), ((major << 16) | minor, patch << 16))
+        self.assertEqual(fixed.FileType, self.file_type)
+        strings = strings_of(self.pe)
+        self.assertEqual(strings["FileVersion"], VERSION)
+        self.assertEqual(strings["ProductVersion"], VERSION)
+        self.assertEqual(strings["ProductName"], "Quillmoss")
+        self.assertEqual(strings["CompanyName"], "Quillmoss")
+        self.assertEqual(strings["OriginalFilename"], self.file_name)
+        self.assertTrue(strings["FileDescription"])
+
+
+class ProgramTest(ImageTest):
+    file_type = VFT_APP
+    subsystem = 0
+
+    def test_subsystem(self):
+        self.assertEqual(self.pe.OPTIONAL_HEADER.Subsystem, self.subsystem)
 
     def test_manifest_runs_as_invoker_on_windows_7_to_11(self):
         resource_id, manifest = manifest_of(self.pe)
@@ -85,25 +110,12 @@ class ProgramTest:
             self.assertIn(f'<supportedOS Id="{os_id}"/>', manifest)
         self.assertNotIn("longPathAware", manifest)
         # Windows refuses to start a program whose manifest names another architecture.
-        self.assertIn(f'name="Quillmoss.{self.program[:-4]}" version="{VERSION}.0" '
+        self.assertIn(f'name="Quillmoss.{self.file_name[:-4]}" version="{VERSION}.0" '
                       f'processorArchitecture="{MANIFEST_ARCHITECTURES[BITS]}"/>', manifest)
-
-    def test_version_resource_carries_the_project_version(self):
-        fixed = self.pe.VS_FIXEDFILEINFO[0]
-        major, minor, patch = (int(part) for part in VERSION.split("."))
-        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS), ((major << 16) | minor, patch << 16))
-        self.assertEqual((fixed.ProductVersionMS, fixed.ProductVersionLS), ((major << 16) | minor, patch << 16))
-        strings = strings_of(self.pe)
-        self.assertEqual(strings["FileVersion"], VERSION)
-        self.assertEqual(strings["ProductVersion"], VERSION)
-        self.assertEqual(strings["ProductName"], "Quillmoss")
-        self.assertEqual(strings["CompanyName"], "Quillmoss")
-        self.assertEqual(strings["OriginalFilename"], self.program)
-        self.assertTrue(strings["FileDescription"])
 
 
 class SetupProgramTest(ProgramTest, unittest.TestCase):
-    program = "QuillmossSetup.exe"
+    file_name = "QuillmossSetup.exe"
     subsystem = SUBSYSTEM_WINDOWS_GUI
 
     def test_imports_shcreatedirectory_by_ordinal_165(self):
@@ -115,12 +127,12 @@ class SetupProgramTest(ProgramTest, unittest.TestCase):
 
 
 class RenameProgramTest(ProgramTest, unittest.TestCase):
-    program = "QuillmossRename.exe"
+    file_name = "QuillmossRename.exe"
     subsystem = SUBSYSTEM_WINDOWS_CUI
 
 
 class RenameWindowProgramTest(ProgramTest, unittest.TestCase):
-    program = "QuillmossRenameW.exe"
+    file_name = "QuillmossRenameW.exe"
     subsystem = SUBSYSTEM_WINDOWS_GUI
 
     def test_manifest_asks_for_common_controls_6_and_scales_per_monitor(self):
@@ -129,6 +141,23 @@ class RenameWindowProgramTest(ProgramTest, unittest.TestCase):
         self.assertIn('publicKeyToken="6595b64144ccf1df"', manifest)
         self.assertIn(">true/pm</dpiAware>", manifest)
         self.assertIn(">PerMonitorV2, PerMonitor</dpiAwareness>", manifest)
+
+
+class ProductLibraryTest(ImageTest, unittest.TestCase):
+    file_name = "Quillmoss.dll"
+    file_type = VFT_DLL
+
+    def test_is_a_dll(self):
+        self.assertTrue(self.pe.FILE_HEADER.Characteristics & IMAGE_FILE_DLL)
+
+    def test_exports_exactly_the_in_process_server_functions_by_their_plain_names(self):
+        # COM and regsvr32 look the functions up by these names: a 32-bit stdcall name left
+        # decorated (_DllRegisterServer@0) is not found.
+        exports = self.pe.DIRECTORY_ENTRY_EXPORT
+        self.assertEqual(self.pe.get_string_at_rva(exports.struct.Name), b"Quillmoss.dll")
+        self.assertEqual(sorted((symbol.name or b"").decode() for symbol in exports.symbols),
+                         ["DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer"])
+        self.assertFalse([symbol.name for symbol in exports.symbols if symbol.forwarder])
 
 
 if __name__ == "__main__":

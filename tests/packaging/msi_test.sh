@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The MSI as an installer. "tables": its custom-action rows, its sequence and where it installs
-# (nothing runs). "install": a real install and removal under Wine's msiexec, with the sample
-# Quillmoss.dll recording how regsvr32 was started.
+# The MSI as an installer. "tables": its custom-action rows, its sequence, its files and where it
+# installs (nothing runs). "install": a real install and removal under Wine's msiexec: the files in
+# the install folder, and the product library's registration (which the setup program's custom
+# actions start regsvr32 for) there after install and gone after removal.
 # Usage: msi_test.sh tables PACKAGE.msi BITS
-#        msi_test.sh install PACKAGE.msi BITS WINE_RUN PREFIX
+#        msi_test.sh install PACKAGE.msi BITS WINE_RUN PREFIX BIN_DIR
 set -uo pipefail
 mode=$1
 msi=$2
@@ -69,40 +70,84 @@ position() { tr ' ' '\n' <<<"$order" | grep -nx "$1" | cut -d: -f1; }
 [ "$(field QuillmossUninstall 2 "$sequence")" = 'REMOVE="ALL"' ] || fail "uninstall condition"
 report "InstallExecuteSequence"
 
-table() { msiinfo export "$msi" "$1" | tail -n +4; }
+table() { msiinfo export "$msi" "$1" | tr -d '\r' | tail -n +4; }
 [ "$(field INSTALLDIR 2 "$(table Directory)")" = "$program_files" ] || fail "INSTALLDIR not under $program_files"
 [ "$(msiinfo suminfo "$msi" | tr -d '\r' | sed -n 's/^Template: //p')" = "$platform;1033" ] \
   || fail "platform is not $platform"
-for component in SetupProgram ProductLibrary; do
+for component in SetupProgram ProductLibrary RenameWindow RenameConsole; do
   [ $(( $(field "$component" 4 "$(table Component)") & 256 )) -eq "$component_bits" ] \
     || fail "$component: 64-bit attribute is not $component_bits"
 done
 report "InstallFolderAndPlatform"
+
+# What the package installs: the four files, each the key of a component of its own in the
+# install folder (a component per file, so that each file is installed and removed by itself).
+shipped="Quillmoss.dll QuillmossRename.exe QuillmossRenameW.exe QuillmossSetup.exe"
+files=$(table File)
+[ "$(cut -f3 <<<"$files" | sort | tr '\n' ' ')" = "$shipped " ] || fail "files: $(cut -f3 <<<"$files" | tr '\n' ' ')"
+components=$(table Component)
+while IFS=$'\t' read -r file component _; do
+  [ "$(field "$component" 6 "$components")" = "$file" ] || fail "$file is not the key of component $component"
+  [ "$(field "$component" 3 "$components")" = INSTALLDIR ] || fail "$component is not in INSTALLDIR"
+done <<<"$files"
+[ "$(cut -f1 <<<"$components" | sort -u | wc -l)" -eq "$(wc -l <<<"$files")" ] || fail "not one component a file"
+report "PackageFiles"
 
 [ "$mode" = tables ] && finish
 
 # --- A real install and removal ---
 wine_run=$4
 prefix=$5
-key='HKCU\Software\Quillmoss\SampleLibrary'
-value() { { "$wine_run" reg query "$key" /v "$1" 2>/dev/null || true; } | tr -d '\r' | sed -n "s/^ *$1 *REG_SZ *//p"; }
+bin=$6
+source "$(dirname "$0")/menu_registration.sh"
+menu_keys "$bits"
 installed="$prefix/drive_c/$folder/Quillmoss"
 library="C:\\$folder\\Quillmoss\\Quillmoss.dll"
 windows_msi="Z:${msi//\//\\}"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Wine's relay trace of msiexec shows every process started below it with its command line: the
+# custom action's setup program and the regsvr32 that program starts.
+"$wine_run" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /d kernel32.CreateProcessW /f >/dev/null 2>&1
+msiexec() { WINEDEBUG=+relay "$wine_run" msiexec "$@" /qn 2>"$scratch/trace" >/dev/null; }
+traced() { sed 's/\\/\\\\/g; s/"/\\"/g' <<<"$1"; }
+# started COMMAND: fails unless the trace shows COMMAND started exactly once.
+started() {
+  [ "$(grep -aF 'Call KERNEL32.CreateProcessW(' "$scratch/trace" | grep -cF "L\"$(traced "$1")\",")" -eq 1 ] ||
+    fail "'$1' not started once; started: $(grep -aF 'Call KERNEL32.CreateProcessW(' "$scratch/trace" | cut -c1-200)"
+}
+setup="\"C:\\$folder\\Quillmoss\\QuillmossSetup.exe\""
+install_folder="\"C:\\$folder\\Quillmoss\\\""
 
-"$wine_run" reg delete "$key" /f >/dev/null 2>&1
+[ -z "$(registry_value "$class_key" "$bits")" ] || fail "registered before the install (left by an earlier run?)"
+[ ! -e "$installed" ] || fail "$installed exists before the install"
 rm -rf "$prefix/drive_c/ProgramData/Quillmoss"
-"$wine_run" msiexec /i "$windows_msi" /qn >/dev/null 2>&1 || fail "msiexec /i exit code $?"
-for _ in $(seq 200); do [ -n "$(value RegisteredBy)" ] && break; sleep 0.1; done
-[ "$(value RegisteredBy)" = "regsvr32 /s \"$library\"" ] || fail "registered by '$(value RegisteredBy)'"
-[ -f "$installed/QuillmossSetup.exe" ] && [ -f "$installed/Quillmoss.dll" ] || fail "files not installed"
+registry_snapshot "$scratch/before" || fail "reg export of HKLM\\Software failed"
+msiexec /i "$windows_msi" || fail "msiexec /i exit code $?"
+[ "$(cd "$installed" 2>/dev/null && ls | tr '\n' ' ')" = "$shipped " ] || fail "installed: $(ls "$installed" 2>&1 | tr '\n' ' ')"
+for file in $shipped; do
+  cmp -s "$bin/$file" "$installed/$file" || fail "$file differs from the build's"
+done
 [ -d "$prefix/drive_c/ProgramData/Quillmoss" ] || fail "no product data folder"
+report "InstallPutsTheFilesInPlace"
+
+# "/Install" does not wait for regsvr32; the Directory handler is the last key the library writes.
+for _ in $(seq 200); do [ -n "$(registry_value "${handler_keys[1]}" "$bits")" ] && break; sleep 0.1; done
+started "$setup /Install $install_folder"
+started "regsvr32 /s \"$library\""
+[ "$(menu_registration)" = "$(menu_registration_of "$library")" ] || fail "registration: '$(menu_registration)'"
 report "InstallRegistersTheLibrary"
 
-"$wine_run" msiexec /x "$windows_msi" /qn >/dev/null 2>&1 || fail "msiexec /x exit code $?"
-[ "$(value UnregisteredBy)" = "regsvr32 /s /u \"$library\"" ] || fail "unregistered by '$(value UnregisteredBy)'"
-[ -z "$(value RegisteredBy)" ] || fail "still registered"
-[ ! -e "$installed/QuillmossSetup.exe" ] && [ ! -e "$installed/Quillmoss.dll" ] || fail "files left behind"
-report "RemovalUnregistersTheLibrary"
+msiexec /x "$windows_msi" || fail "msiexec /x exit code $?"
+[ ! -e "$installed" ] || fail "left behind: $(ls -A "$installed" | tr '\n' ' ')"
+report "RemovalRemovesTheFiles"
+
+# "/Uninstall" waits for regsvr32, and the installer for it: the registry is as before at once.
+started "$setup /Uninstall $install_folder"
+started "regsvr32 /s /u \"$library\""
+[ "$(menu_registration)" = "$menu_unregistered" ] || fail "registration: '$(menu_registration)'"
+registry_snapshot "$scratch/after" || fail "reg export of HKLM\\Software failed"
+cmp -s "$scratch/before" "$scratch/after" || fail "HKLM\\Software differs: $(diff "$scratch/before" "$scratch/after" | head -20)"
+report "RemovalLeavesTheRegistryAsBefore"
 
 finish
