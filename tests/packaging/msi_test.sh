@@ -132,7 +132,7 @@ done
 report "InstallPutsTheFilesInPlace"
 
 # "/Install" does not wait for regsvr32; the Directory handler is the last key the library writes.
-for _ in $(seq 200); do [ -n "$(registry_value "${handler_keys[1]}" "$bits")" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -n "$(registry_value "${handler_keys[1]}" "")" ] && break; sleep 0.1; done
 started "$setup /Install $install_folder"
 started "regsvr32 /s \"$library\""
 [ "$(menu_registration)" = "$(menu_registration_of "$library")" ] || fail "registration: '$(menu_registration)'"

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# The programs the installer ships, the 32-bit QuillmossSetup.exe and QuillmossRename.exe, run on a
-# host that refuses 32-bit code: through qemu-user, which scripts/test registers for this test
-# alone, in a win64 prefix made by 64-bit Wine, with the product where a 32-bit product lies there
-# (C:\Program Files (x86)\Quillmoss\). A program start takes seconds that way (see QEMU_RESERVED_VA
-# below), so this is a few runs that reach what only the x86 build has: the three verbs with exact
-# command lines and the calls the relay trace shows, then one batch of renames with its journal, and
-# its undo.
-# Arguments: the folder of the 32-bit programs and sample library, the folder of this build's
+# The programs the x86 package ships, the 32-bit QuillmossSetup.exe, Quillmoss.dll and
+# QuillmossRename.exe, run on a host that refuses 32-bit code: through qemu-user, which scripts/test
+# registers for this test alone, in a win64 prefix made by 64-bit Wine, with the product where a
+# 32-bit product lies there (C:\Program Files (x86)\Quillmoss\). A program start takes seconds that
+# way (see QEMU_RESERVED_VA below), so this is a few runs that reach what only the x86 build has:
+# the three verbs with exact command lines and the calls the relay trace shows, the library's
+# registration by the 32-bit regsvr32 (its class in the registry's 32-bit view) and its removal,
+# then one batch of renames with its journal, and its undo. The registry is read with 64-bit Wine's
+# reg, which costs no emulated start.
+# Arguments: the folder of the 32-bit programs and product library, the folder of this build's
 # programs (its Launch.exe starts a program with an exact command line), a scratch folder.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../setup/relay_check.sh"
+source "$here/../packaging/menu_registration.sh"
 shipped=$1
 bin=$2
 work=$3
@@ -60,38 +63,59 @@ folder='C:\Program Files (x86)\Quillmoss\'
 setup="${folder}QuillmossSetup.exe"
 relay_include
 
-key='HKCU\Software\Quillmoss\SampleLibrary'
-value() { wine64 reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_SZ *//p"; }
+# The x86 library's keys: its class in the registry's 32-bit view, its handlers in the lists both
+# views share.
+menu_keys 32
+library="${folder}Quillmoss.dll"
+as_before() {
+  registry_snapshot "$work/$1" || { echo "reg export of HKLM\\Software failed"; return; }
+  diff "$work/before" "$work/$1" | head -20
+}
 data_folder=$drive/ProgramData/Quillmoss
-registered="regsvr32 /s \"${folder}Quillmoss.dll\""
-unregistered="regsvr32 /s /u \"${folder}Quillmoss.dll\""
+registered="regsvr32 /s \"$library\""
+unregistered="regsvr32 /s /u \"$library\""
 traced() { sed 's/\\/\\\\/g; s/"/\\"/g' <<<"$1"; }
 
-# "/Install" does not wait for regsvr32: the registration appears after the program has ended.
+registry_snapshot "$work/before" || fail "reg export of HKLM\\Software failed"
+# "/Install" does not wait for regsvr32: the registration appears after the program has ended (the
+# Directory handler is the last key the library writes).
 started=$SECONDS
 relay_check "Install (relay trace)" "/Install \"$folder\"" "$(traced "$registered")"
 for _ in $(seq 1000); do
-  [ -n "$(value RegisteredBy)" ] && break
+  [ -n "$(registry_value "${handler_keys[1]}" "")" ] && break
   sleep 0.2
 done
-if [ "$(value RegisteredBy)" = "$registered" ] && [ -d "$data_folder" ]; then
-  ok "Install registers the library and makes the data folder ($((SECONDS - started)) s)"
+if [ "$(menu_registration)" = "$(menu_registration_of "$library")" ] && [ -z "$(registry_value "$class_key" 64)" ] &&
+  [ -d "$data_folder" ]; then
+  ok "Install registers the library (its class in the 32-bit view) and makes the data folder ($((SECONDS - started)) s)"
 else
-  fail "Install: registered by '$(value RegisteredBy)', data folder $([ -d "$data_folder" ] && echo exists || echo missing)"
+  fail "Install: registration '$(menu_registration)' (64-bit view: '$(registry_value "$class_key" 64)'), data folder $([ -d "$data_folder" ] && echo exists || echo missing)"
 fi
+# What the registration wrote, to be put back before "Rollback" removes it again.
+registered_keys=("$class_key" "${handler_keys[@]}")
+registered_views=(/reg:32 /reg:64 /reg:64)
+saved() { printf 'Z:%s\\registration%s.reg' "${work//\//\\}" "$1"; }
+for index in "${!registered_keys[@]}"; do
+  wine64 reg export "${registered_keys[$index]}" "$(saved "$index")" "${registered_views[$index]}" /y >/dev/null 2>&1
+done
 
-# "/Uninstall" and "Rollback" wait for regsvr32: the registration is gone once the program has ended.
+# "/Uninstall" and "Rollback" wait for regsvr32: the registration is gone once the program has ended,
+# and every key it made with it.
 for verb in /Uninstall Rollback; do
   if [ "$verb" = Rollback ]; then
-    wine64 reg add "$key" /v RegisteredBy /t REG_SZ /d "$registered" /f >/dev/null 2>&1
-    wine64 reg delete "$key" /v UnregisteredBy /f >/dev/null 2>&1
+    for index in "${!registered_keys[@]}"; do
+      wine64 reg import "$(saved "$index")" "${registered_views[$index]}" >/dev/null 2>&1
+    done
+    [ "$(menu_registration)" = "$(menu_registration_of "$library")" ] ||
+      fail "Rollback: the registration was not put back: '$(menu_registration)'"
   fi
   started=$SECONDS
   relay_check "$verb (relay trace)" "$verb \"$folder\"" "$(traced "$unregistered")"
-  if [ -z "$(value RegisteredBy)" ] && [ "$(value UnregisteredBy)" = "$unregistered" ]; then
-    ok "$verb unregisters the library before it ends ($((SECONDS - started)) s)"
+  left=$(as_before "${verb#/}")
+  if [ "$(menu_registration)" = "$menu_unregistered" ] && [ -z "$left" ]; then
+    ok "$verb unregisters the library before it ends, HKLM\\Software as before ($((SECONDS - started)) s)"
   else
-    fail "$verb: registered by '$(value RegisteredBy)', unregistered by '$(value UnregisteredBy)'"
+    fail "$verb: registration '$(menu_registration)', HKLM\\Software differs: $left"
   fi
 done
 
