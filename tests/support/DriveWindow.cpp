@@ -43,8 +43,6 @@
 // line on standard error says which), 2 bad usage.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <chrono>
 #include <cwchar>
 #include <map>
@@ -54,6 +52,7 @@
 
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestProcess.h"
+#include "support/ToolConsole.h"
 #include "support/WindowDriver.h"
 
 namespace {
@@ -69,26 +68,6 @@ public:
     int exitCode;
     std::wstring message;
 };
-
-void Write(HANDLE stream, const std::wstring& text)
-{
-    DWORD mode = 0;
-    DWORD written = 0;
-    if (GetConsoleMode(stream, &mode)) {
-        WriteConsoleW(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        return;
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-    WriteFile(stream, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-void Print(const std::wstring& line)
-{
-    Write(GetStdHandle(STD_OUTPUT_HANDLE), line + L"\n");
-}
 
 long long ElapsedMs()
 {
@@ -211,7 +190,7 @@ int Run(const std::vector<std::wstring>& arguments)
         if (!shown) {
             throw Failure(1, L"no \"Warning!\" message box showed within " + std::to_wstring(timeout.count()) + L" ms");
         }
-        Print(shown->text);
+        PrintLine(shown->text);
         return 0;
     }
 
@@ -221,14 +200,14 @@ int Run(const std::vector<std::wstring>& arguments)
         const milliseconds timeout{numberAt(2, L"the time-out", defaultTimeout.count())};
         if (command == L"window") {
             const HWND window = Window(target, timeout);
-            Print(std::to_wstring(WindowProcessId(window)) + L"\t" + WindowClassName(window) + L"\t" +
+            PrintLine(std::to_wstring(WindowProcessId(window)) + L"\t" + WindowClassName(window) + L"\t" +
                   WindowText(window));
         } else {
             if (!WaitUntil([&] { return FindTopWindow(target.processId, target.className) == nullptr; }, timeout)) {
                 throw Failure(1, L"a window of " + target.spelled + L" still shows after " +
                                      std::to_wstring(timeout.count()) + L" ms");
             }
-            Print(std::to_wstring(ElapsedMs()));
+            PrintLine(std::to_wstring(ElapsedMs()));
         }
         return 0;
     }
@@ -238,9 +217,9 @@ int Run(const std::vector<std::wstring>& arguments)
         const HWND window = Window(target, defaultTimeout);
         const HWND control = Control(window, id);
         if (command == L"text") {
-            Print(WindowText(control));
+            PrintLine(WindowText(control));
         } else if (command == L"state") {
-            Print(std::wstring(IsWindowEnabled(control) ? L"enabled" : L"disabled") +
+            PrintLine(std::wstring(IsWindowEnabled(control) ? L"enabled" : L"disabled") +
                   (IsWindowVisible(control) ? L" visible" : L" hidden"));
         } else if (!ClickButton(window, id)) {
             throw Failure(1, L"button " + std::to_wstring(id) + L" is " +
@@ -260,7 +239,7 @@ int Run(const std::vector<std::wstring>& arguments)
             throw Failure(1, L"control " + std::to_wstring(id) + L" still reads \"" + text + L"\" after " +
                                  std::to_wstring(timeout.count()) + L" ms");
         }
-        Print(std::to_wstring(ElapsedMs()) + L"\t" + text);
+        PrintLine(std::to_wstring(ElapsedMs()) + L"\t" + text);
         return 0;
     }
     if (command == L"count" || command == L"headings" || command == L"rows") {
@@ -272,15 +251,15 @@ int Run(const std::vector<std::wstring>& arguments)
             throw Failure(1, L"list view " + std::to_wstring(id) + L": " + list.Problem());
         }
         if (command == L"count") {
-            Print(std::to_wstring(list.RowCount()));
+            PrintLine(std::to_wstring(list.RowCount()));
         } else if (command == L"headings") {
-            Print(Joined(list.Headings()));
+            PrintLine(Joined(list.Headings()));
         } else {
             std::wstring all;
             for (const auto& row : list.Rows()) {
                 all += Joined(row) + L"\n";
             }
-            Write(GetStdHandle(STD_OUTPUT_HANDLE), all);
+            WriteText(GetStdHandle(STD_OUTPUT_HANDLE), all);
         }
         return 0;
     }
@@ -309,7 +288,7 @@ int Run(const std::vector<std::wstring>& arguments)
                                  L", and the summary reads \"" + text + L"\" after " +
                                  std::to_wstring(timeout.count()) + L" ms");
         }
-        Print(std::to_wstring(ElapsedMs()));
+        PrintLine(std::to_wstring(ElapsedMs()));
         return 0;
     }
     if (command == L"key" || command == L"type") {
@@ -333,17 +312,10 @@ int Run(const std::vector<std::wstring>& arguments)
 
 int main()
 {
-    int count = 0;
-    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::wstring> arguments;
-    for (int index = 1; index < count; ++index) {
-        arguments.emplace_back(words[index]);
-    }
-    LocalFree(words);
     try {
-        return Run(arguments);
+        return Run(ToolArguments());
     } catch (const Failure& failure) {
-        Write(GetStdHandle(STD_ERROR_HANDLE), L"DriveWindow: " + failure.message + L"\n");
+        WriteText(GetStdHandle(STD_ERROR_HANDLE), L"DriveWindow: " + failure.message + L"\n");
         return failure.exitCode;
     }
 }

@@ -14,6 +14,16 @@ HWND IconControl(HWND box)
     return icon != nullptr ? icon : GetDlgItem(box, 0x0014);
 }
 
+// A message box is a dialog: a program's own window may bear the same caption.
+constexpr wchar_t dialogClass[] = L"#32770";
+
+bool IsDialog(HWND window)
+{
+    std::array<wchar_t, 16> name{};
+    GetClassNameW(window, name.data(), static_cast<int>(name.size()));
+    return std::wstring(name.data()) == dialogClass;
+}
+
 struct MessageBoxSearch {
     const std::wstring* caption = nullptr;
     DWORD processId = 0;
@@ -30,7 +40,7 @@ BOOL CALLBACK OfferMessageBox(HWND window, LPARAM context)
     }
     std::array<wchar_t, 256> caption{};
     GetWindowTextW(window, caption.data(), static_cast<int>(caption.size()));
-    if (*search.caption != caption.data()) {
+    if (*search.caption != caption.data() || !IsDialog(window)) {
         return TRUE;
     }
     search.found = window;
@@ -42,7 +52,7 @@ BOOL CALLBACK OfferMessageBox(HWND window, LPARAM context)
 HWND FindMessageBox(const std::wstring& caption, DWORD processId)
 {
     if (processId == 0) {
-        return FindWindowW(nullptr, caption.c_str());
+        return FindWindowW(dialogClass, caption.c_str());
     }
     MessageBoxSearch search{&caption, processId, nullptr};
     EnumWindows(OfferMessageBox, reinterpret_cast<LPARAM>(&search));
@@ -79,8 +89,10 @@ std::optional<SeenMessageBox> AnswerMessageBox(int answer, std::chrono::millisec
     return shown;
 }
 
-MessageBoxAnswerer::MessageBoxAnswerer(int boxAnswer, std::function<void()> before)
-    : answer(boxAnswer), beforeAnswer(std::move(before)), watcher([this] { Watch(); })
+MessageBoxAnswerer::MessageBoxAnswerer(int boxAnswer, std::function<void()> before, std::wstring boxCaption,
+                                       DWORD boxProcessId)
+    : answer(boxAnswer), beforeAnswer(std::move(before)), caption(std::move(boxCaption)), processId(boxProcessId),
+      watcher([this] { Watch(); })
 {
 }
 
@@ -102,11 +114,13 @@ std::vector<SeenMessageBox> MessageBoxAnswerer::Stop()
 void MessageBoxAnswerer::Watch()
 {
     while (!stopping) {
-        HWND box = FindMessageBox();
+        HWND box = FindMessageBox(caption, processId);
         if (box == nullptr) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
+        // A box just made may not hold its text yet: it shows once its dialog procedure has run.
+        WaitUntil([&] { return stopping || !IsWindow(box) || IsWindowVisible(box); }, std::chrono::seconds(60));
         const SeenMessageBox shown = DescribeMessageBox(box);
         {
             const std::lock_guard<std::mutex> guard(seenLock);

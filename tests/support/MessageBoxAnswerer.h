@@ -21,12 +21,14 @@ struct SeenMessageBox {
     bool warningIcon = false;
 };
 
-// Watches, on a thread of its own, for message boxes captioned "Warning!" (a real window under
-// Xvfb), records what each showed, runs `beforeAnswer` (a test's chance to change the disk while
-// the question is open), then presses `answer` (IDYES or IDNO).
+// Watches, on a thread of its own, for message boxes captioned `caption` (a real window under
+// Xvfb) of process `processId` (0: of any process), records what each showed, runs `beforeAnswer`
+// (a test's chance to change the disk while the question is open), then presses `answer` (IDYES,
+// IDNO, IDOK).
 class MessageBoxAnswerer {
 public:
-    explicit MessageBoxAnswerer(int answer, std::function<void()> beforeAnswer = {});
+    explicit MessageBoxAnswerer(int answer, std::function<void()> beforeAnswer = {},
+                                std::wstring caption = L"Warning!", DWORD processId = 0);
     ~MessageBoxAnswerer();
 
     MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
@@ -40,13 +42,15 @@ private:
 
     int answer;
     std::function<void()> beforeAnswer;
+    std::wstring caption;
+    DWORD processId;
     std::atomic<bool> stopping{false};
     std::mutex seenLock;
     std::vector<SeenMessageBox> seen;
     std::thread watcher;
 };
 
-// The top-level window captioned `caption` (a message box) of process `processId` (0: of any
+// The message box (a top-level dialog) captioned `caption` of process `processId` (0: of any
 // process), nullptr when none shows.
 HWND FindMessageBox(const std::wstring& caption = L"Warning!", DWORD processId = 0);
 
