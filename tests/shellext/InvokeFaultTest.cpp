@@ -192,4 +192,45 @@ TEST_F(InvokeFaultTest, ASelectionWithoutAFileOrFolder)
     }
 }
 
+TEST_F(InvokeFaultTest, APathThatIsNotAFullPathOfAFileOrFolder)
+{
+    // The list hands on one path a line, and the window reads a relative line against its own
+    // folder (the library's): either would make it rename files nobody selected.
+    const std::wstring file = Make(L"x");
+    const std::vector<std::pair<std::string, std::wstring>> cases = {
+        {"a name with a line break", file + L"\nQuillmoss.dll"},
+        {"a name with a carriage return", file + L"\r"},
+        {"a relative path", L"Quillmoss.dll"},
+        {"a path relative to the drive", L"\\Windows"},
+        {"a device path", L"\\\\?\\" + file},
+    };
+    for (const auto& [name, path] : cases) {
+        SCOPED_TRACE(name);
+        ComPointer<IDataObject> owner;
+        ExplorerMenu menu;
+        SelectOwn(menu, CF_HDROP, FileListBlock(path + L'\0' + L'\0', true), owner);
+        ASSERT_EQ(menu.Initialize(), S_OK);
+        ExpectFault(menu, E_INVALIDARG, {L"not the full path of a file or folder"});
+        menu.Release();
+    }
+}
+
+TEST_F(InvokeFaultTest, ATemporaryFolderTooLongForTheSystemsTemporaryNames)
+{
+    // 250 units: the system's temporary name would pass the path limit.
+    std::wstring temporary = At(L"");
+    temporary.resize(temporary.find_last_not_of(L'\\') + 1);
+    temporary += L"\\" + std::wstring(250 - temporary.size() - 1, L't');
+    ASSERT_EQ(temporary.size(), 250U);
+    ASSERT_NE(CreateDirectoryW((L"\\\\?\\" + temporary).c_str(), nullptr), FALSE) << GetLastError();
+    ExplorerMenu menu;
+    Prepare(menu, {Make(L"a.txt")});
+    {
+        const TemporaryFolderVariables variables(temporary);
+        ExpectFault(menu, HRESULT_FROM_WIN32(ERROR_BUFFER_OVERFLOW), {L"temporary folder"});
+    }
+    EXPECT_TRUE(ListFilesIn(temporary + L"\\").empty());
+    menu.Release();
+}
+
 } // namespace
