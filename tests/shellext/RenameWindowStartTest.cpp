@@ -4,12 +4,16 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/ComPointer.h"
 #include "shellext/MenuIdentity.h"
+#include "support/MessageBoxAnswerer.h"
+#include "support/TestProcess.h"
+#include "support/WindowDriver.h"
 #include "tests/shellext/MenuHostTest.h"
 
 namespace {
@@ -103,6 +107,37 @@ TEST_F(RenameWindowStartTest, TenThousandFiles)
     // Not in the order of their names: the window keeps the selection's order, it does not sort.
     std::shuffle(paths.begin(), paths.end(), std::mt19937(10000));
     ExpectWindowOfSelection(paths, {InvokeBy::Offset, L"", 0, 0}, RowCheck::Every);
+}
+
+TEST_F(RenameWindowStartTest, TheWindowDeletesNoListButTheMenusOwn)
+{
+    // --delete-list is the menu's option for its qml*.tmp list in the temporary folder: a list the
+    // person named stays, read or refused, whatever the command line says.
+    const std::wstring photo = Make(L"photo.jpg");
+    const std::wstring list = At(L"my list.txt");
+    WriteFileBytes(list, ToUtf8(photo + L"\r\n"));
+    const std::wstring document = At(L"report.docx");
+    WriteFileBytes(document, std::string("PK\x03\x04\0\0binary\0", 14));
+    const std::wstring program = ProgramFolder() + L"\\QuillmossRenameW.exe";
+
+    {
+        ChildProcess window(program, Quoted(program) + L" --delete-list --list " + Quoted(list), L"", false);
+        ASSERT_TRUE(window.Started());
+        const HWND shown = WaitForTopWindow(window.ProcessId(), L"QuillmossRenameW", std::chrono::seconds(60));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(RequestClose(shown));
+        EXPECT_EQ(window.Wait().exitCode, 0U);
+    }
+    {
+        ChildProcess window(program, Quoted(program) + L" --delete-list --list " + Quoted(document), L"", false);
+        ASSERT_TRUE(window.Started());
+        MessageBoxAnswerer boxes(IDOK, {}, boxCaption, window.ProcessId());
+        EXPECT_EQ(window.Wait().exitCode, 2U);
+        EXPECT_EQ(boxes.Stop().size(), 1U);
+    }
+    EXPECT_TRUE(PathExists(list));
+    EXPECT_TRUE(PathExists(document));
+    EXPECT_TRUE(PathExists(photo));
 }
 
 } // namespace
