@@ -11,6 +11,7 @@
 #include "bulkrename/RenameCommandLine.h"
 #include "bulkrename/RunReport.h"
 #include "renamew/RenameWindow.h"
+#include "shellext/MenuIdentity.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ bool IsMenuList(const std::wstring& list)
     }
     const std::wstring name = list.substr(length);
     return name.size() > 7 && name.find_first_of(L"\\/") == std::wstring::npos &&
-           CompareStringOrdinal(name.c_str(), 3, L"qml", 3, TRUE) == CSTR_EQUAL &&
+           CompareStringOrdinal(name.c_str(), 3, menuListPrefix, 3, TRUE) == CSTR_EQUAL &&
            CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".tmp", 4, TRUE) == CSTR_EQUAL;
 }
 

@@ -27,3 +27,7 @@ inline constexpr wchar_t renameMenuHelp[] =
 
 // The window program the item starts, from the library's own folder.
 inline constexpr wchar_t renameWindowProgram[] = L"QuillmossRenameW.exe";
+
+// The prefix of the list files the item writes into the user's temporary folder (prefix, four hex
+// digits, ".tmp", as the system names temporary files): the window deletes only such a list.
+inline constexpr wchar_t menuListPrefix[] = L"qml";

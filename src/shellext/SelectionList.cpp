@@ -1,6 +1,7 @@
 #include "shellext/SelectionList.h"
 
 #include "platform/UniqueHandle.h"
+#include "shellext/MenuIdentity.h"
 #include "shellext/SystemMessage.h"
 
 namespace {
@@ -44,7 +45,7 @@ SelectionList WriteSelectionList(const std::vector<std::wstring>& paths)
     // A new, uniquely named, empty file: no other list, and no file of anybody else's, is
     // overwritten.
     wchar_t file[MAX_PATH] = {};
-    if (GetTempFileNameW(folder, L"qml", 0, file) == 0) {
+    if (GetTempFileNameW(folder, menuListPrefix, 0, file) == 0) {
         return Failed(GetLastError(), std::wstring(L"The list of the selection cannot be written to your temporary "
                                                    L"folder ") +
                                           folder);

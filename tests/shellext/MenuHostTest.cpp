@@ -10,6 +10,7 @@
 #include "platform/UniqueHandle.h"
 #include "rename/PathSpelling.h"
 #include "renamew/WindowIds.h"
+#include "shellext/MenuIdentity.h"
 #include "support/FolderWatch.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/TestProcess.h"
@@ -234,6 +235,6 @@ std::vector<std::wstring> MenuHostTest::ListFilesIn(const std::wstring& folder)
 
 bool MenuHostTest::IsListFile(const std::wstring& name)
 {
-    return name.size() > 7 && CompareStringOrdinal(name.c_str(), 3, L"qml", 3, TRUE) == CSTR_EQUAL &&
+    return name.size() > 7 && CompareStringOrdinal(name.c_str(), 3, menuListPrefix, 3, TRUE) == CSTR_EQUAL &&
            CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".tmp", 4, TRUE) == CSTR_EQUAL;
 }
