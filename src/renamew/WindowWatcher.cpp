@@ -1,11 +1,34 @@
 #include "renamew/WindowWatcher.h"
 
+#include <array>
+#include <cwchar>
+#include <string_view>
+
 #include "bulkrename/RunWatcher.h"
 
 namespace {
 
 // Often enough for a person to see the batch move; rarely enough to cost it nothing.
 constexpr unsigned long long progressInterval = 100;
+
+// QM_TEST_HOLD_BEFORE ("aside:N" or "rename:N"): the step to hold before and its number; 0 when
+// unset or not of that form.
+std::size_t HoldFromEnvironment(RenameObserver::Step& step)
+{
+    std::array<wchar_t, 64> value{};
+    const DWORD length = GetEnvironmentVariableW(L"QM_TEST_HOLD_BEFORE", value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0 || length >= value.size()) {
+        return 0;
+    }
+    const std::wstring_view text(value.data(), length);
+    const std::size_t colon = text.find(L':');
+    const std::wstring_view kind = text.substr(0, colon);
+    if (colon == std::wstring_view::npos || (kind != L"aside" && kind != L"rename")) {
+        return 0;
+    }
+    step = kind == L"aside" ? RenameObserver::Step::MoveAside : RenameObserver::Step::Rename;
+    return static_cast<std::size_t>(std::wcstoull(value.data() + colon + 1, nullptr, 10));
+}
 
 } // namespace
 
@@ -26,6 +49,7 @@ WindowWatcher::WindowWatcher(RunWatcher& batchWatcher, HWND progressWindow, UINT
     : inner(batchWatcher), window(progressWindow), progressMessage(message), cancelRequested(cancel),
       fileCount(total), progressBoard(board)
 {
+    holdAt = HoldFromEnvironment(holdStep);
 }
 
 bool WindowWatcher::Refuses(Step step)
@@ -45,7 +69,18 @@ bool WindowWatcher::BeforeSteps(Step step, const std::vector<StepPaths>& steps)
 
 bool WindowWatcher::BeforeStep(Step step, const std::wstring& from, const std::wstring& to)
 {
+    if (holdAt != 0 && step == holdStep && ++announced == holdAt) {
+        HoldUntilCancelled(step == Step::MoveAside ? from : to);
+    }
     return !Refuses(step) && inner.BeforeStep(step, from, to);
+}
+
+void WindowWatcher::HoldUntilCancelled(const std::wstring& current)
+{
+    Tell(current);
+    while (!cancelRequested.load()) {
+        Sleep(10);
+    }
 }
 
 void WindowWatcher::AfterStep(Step step, const std::wstring& from, const std::wstring& to, bool done)
@@ -60,9 +95,14 @@ void WindowWatcher::AfterStep(Step step, const std::wstring& from, const std::ws
         return;
     }
     lastTold = now;
+    Tell(step == Step::MoveAside ? from : to);
+}
+
+void WindowWatcher::Tell(const std::wstring& current)
+{
     // Observers must not throw into the engine: a progress that cannot be told is skipped.
     try {
-        progressBoard.Tell({inner.MovedAside(), inner.Settled(), fileCount, step == Step::MoveAside ? from : to});
+        progressBoard.Tell({inner.MovedAside(), inner.Settled(), fileCount, current});
     } catch (...) {
         return;
     }

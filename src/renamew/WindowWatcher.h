@@ -16,6 +16,9 @@ class RunWatcher;
 // (its journal) first, tells the window a few times a second how far the batch is, and refuses the
 // next step that moves a file forward once the person cancelled: the engine then puts back what
 // it moved aside and did not rename, so no file is left under a temporary name.
+// For tests, QM_TEST_HOLD_BEFORE=aside:N or rename:N holds the batch before its Nth step of that
+// kind, with exactly the progress so far shown, until the person cancels: a test then cancels or
+// ends the program in a known phase, however busy the machine is.
 class WindowWatcher : public RenameObserver {
 public:
     struct Progress {
@@ -53,6 +56,8 @@ public:
 
 private:
     bool Refuses(Step step);
+    void Tell(const std::wstring& current);
+    void HoldUntilCancelled(const std::wstring& current);
 
     RunWatcher& inner;
     HWND window;
@@ -63,4 +68,8 @@ private:
     std::size_t fileCount;
     unsigned long long lastTold = 0;
     Board& progressBoard;
+    // The step QM_TEST_HOLD_BEFORE names, its number (0: none) and how many of its kind were announced.
+    Step holdStep = Step::Rename;
+    std::size_t holdAt = 0;
+    std::size_t announced = 0;
 };

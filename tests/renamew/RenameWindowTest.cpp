@@ -38,6 +38,38 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// An environment variable set for the programs this test starts while it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* variableName, const wchar_t* value) : name(variableName)
+    {
+        SetEnvironmentVariableW(name, value);
+    }
+    ~ScopedVariable() { SetEnvironmentVariableW(name, nullptr); }
+
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const wchar_t* name;
+};
+
+// The system's double-click time, for the programs this test starts while it lives.
+class ScopedDoubleClickTime {
+public:
+    explicit ScopedDoubleClickTime(UINT milliseconds) : before(GetDoubleClickTime())
+    {
+        EXPECT_TRUE(SetDoubleClickTime(milliseconds));
+    }
+    ~ScopedDoubleClickTime() { SetDoubleClickTime(before); }
+
+    ScopedDoubleClickTime(const ScopedDoubleClickTime&) = delete;
+    ScopedDoubleClickTime& operator=(const ScopedDoubleClickTime&) = delete;
+
+private:
+    UINT before;
+};
+
 // The window program, started with `arguments` as a person's shell would start it.
 class RunningWindow {
 public:
@@ -291,6 +323,19 @@ protected:
         return list;
     }
 
+    // `count` files f0.txt, f1.txt… and a list file naming them in that order (outside the scratch
+    // folder).
+    std::wstring MakeNumberedFiles(int count, const wchar_t* listName)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += ToUtf8(Make(L"f" + std::to_wstring(i) + L".txt")) + "\n";
+        }
+        const std::wstring list = MakeTemporaryFilePath(listName);
+        WriteFileBytes(list, text);
+        return list;
+    }
+
     // The scratch folder without the file `other` the window was started with.
     std::map<std::wstring, std::string> SnapshotWithout(const std::wstring& other) const
     {
@@ -416,6 +461,9 @@ TEST_F(RenameWindowTest, ADiskThatChangedIsPreviewedAgainBeforeAnythingMoves)
 {
     Make(L"x.txt");
     Make(L"y.txt");
+    // The window gives the person the system's double-click time to read a changed preview: at its
+    // longest here, so that the second click below lands within it however busy the machine is.
+    const ScopedDoubleClickTime longest(5000);
     RunningWindow running(Quoted(At(L"x.txt")) + L" " + Quoted(At(L"y.txt")));
     running.WaitForPreview(2);
     // Something takes a new name after the preview was shown.
@@ -428,8 +476,8 @@ TEST_F(RenameWindowTest, ADiskThatChangedIsPreviewedAgainBeforeAnythingMoves)
     ASSERT_TRUE(WaitUntil([&] { return running.Summary() != before; }, 120s));
     Sleep(150);
     EXPECT_TRUE(ClickButton(running.Window(), IDOK));
-    Sleep(1500);
-    // Nor does Enter confirm it: a click does.
+    // Nor does Enter confirm it once that time is over: a click does.
+    Sleep(5000);
     EXPECT_TRUE(PressKey(running.Window(), VK_RETURN));
     Sleep(1500);
     const std::wstring summary = running.Summary();
@@ -446,22 +494,24 @@ TEST_F(RenameWindowTest, ADiskThatChangedIsPreviewedAgainBeforeAnythingMoves)
 
 TEST_F(RenameWindowTest, CancelLeavesEveryFileUnderItsOldNameOrItsNewOne)
 {
-    // Cancelled while the files move to temporary names, and while they take their new names.
-    for (const std::wstring phase : {L"Moving to temporary names ", L"Renaming "}) {
-        SCOPED_TRACE(ToUtf8(phase));
-        RemoveTree(folder);
-        CreateFolder(folder);
-        std::string text;
-        for (int i = 0; i < 3000; ++i) {
-            text += ToUtf8(Make(L"f" + std::to_wstring(i) + L".txt")) + "\n";
-        }
-        const std::wstring list = MakeTemporaryFilePath(L"cancel-list");
-        WriteFileBytes(list, text);
-        const std::map<std::wstring, std::string> before = Snapshot(folder);
+    const std::wstring list = MakeNumberedFiles(3000, L"cancel-list");
+    const std::map<std::wstring, std::string> before = Snapshot(folder);
+    // Cancelled while the files move to temporary names, and while they take their new names: the
+    // batch is held before its 100th step of the phase, so exactly 99 have taken it.
+    struct Phase {
+        const wchar_t* hold;
+        std::wstring status;
+        std::size_t renamed;
+    };
+    for (const Phase& phase : {Phase{L"aside:100", L"Moving to temporary names 99 of 3,000: ", 0},
+                               Phase{L"rename:100", L"Renaming 99 of 3,000: ", 99}}) {
+        SCOPED_TRACE(ToUtf8(phase.hold));
+        const ScopedVariable hold(L"QM_TEST_HOLD_BEFORE", phase.hold);
         RunningWindow running(L"--list " + Quoted(list));
         running.WaitForPreview(3000);
         ASSERT_TRUE(ClickButton(running.Window(), IDOK));
-        ASSERT_TRUE(WaitUntil([&] { return StartsWith(running.Status(), phase); }, 600s)) << ToUtf8(running.Status());
+        ASSERT_TRUE(WaitUntil([&] { return StartsWith(running.Status(), phase.status); }, 600s))
+            << ToUtf8(running.Status());
         ASSERT_TRUE(ClickButton(running.Window(), IDCANCEL));
         ASSERT_TRUE(WaitUntil([&] { return StartsWith(running.Summary(), L"Cancelled: "); }, 300s))
             << ToUtf8(running.Summary());
@@ -479,41 +529,30 @@ TEST_F(RenameWindowTest, CancelLeavesEveryFileUnderItsOldNameOrItsNewOne)
                 EXPECT_EQ(ReadFileBytes(row[2] + L"\\" + row[0]), ToUtf8(row[0]));
             }
         }
-        if (phase == L"Renaming ") {
-            EXPECT_GT(renamed, 0U);
-            EXPECT_LT(renamed, 3000U);
+        EXPECT_EQ(renamed, phase.renamed);
+        if (phase.renamed > 0) {
             EXPECT_TRUE(StartsWith(running.Summary(), L"Cancelled: " + GroupedNumber(renamed) + L" files renamed"))
                 << ToUtf8(running.Summary());
             // What was renamed before the cancel can be undone.
             running.PressAndWait(undoId);
-        } else {
-            EXPECT_EQ(renamed, 0U);
         }
         EXPECT_EQ(Snapshot(folder), before);
-        EXPECT_EQ(running.Close(), phase == L"Renaming " ? 0U : 6U);
-        DeleteFileW(list.c_str());
+        EXPECT_EQ(running.Close(), phase.renamed > 0 ? 0U : 6U);
     }
+    DeleteFileW(list.c_str());
 }
 
 TEST_F(RenameWindowTest, ABatchCutShortShowsInHistoryAndRecoverPutsItBack)
 {
-    std::vector<std::wstring> arguments;
-    std::wstring list;
-    std::string text;
-    for (int i = 0; i < 3000; ++i) {
-        const std::wstring name = L"f" + std::to_wstring(i) + L".txt";
-        Make(name);
-        text += ToUtf8(At(name)) + "\n";
-    }
-    list = MakeTemporaryFilePath(L"cut-short-list");
-    WriteFileBytes(list, text);
+    const std::wstring list = MakeNumberedFiles(3000, L"cut-short-list");
     const std::map<std::wstring, std::string> before = Snapshot(folder);
     {
+        // Held half-way through the renames and killed there, as a crash or a power cut would end it.
+        const ScopedVariable hold(L"QM_TEST_HOLD_BEFORE", L"rename:1500");
         RunningWindow running(L"--list " + Quoted(list));
         running.WaitForPreview(3000);
         ASSERT_TRUE(ClickButton(running.Window(), IDOK));
-        // Killed half-way, as a crash or a power cut would end it.
-        ASSERT_TRUE(WaitUntil([&] { return StartsWith(running.Status(), L"Renaming "); }, 120s))
+        ASSERT_TRUE(WaitUntil([&] { return StartsWith(running.Status(), L"Renaming 1,499 of 3,000: "); }, 600s))
             << ToUtf8(running.Status());
         EXPECT_TRUE(running.process.Terminate());
     }
