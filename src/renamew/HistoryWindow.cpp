@@ -15,7 +15,7 @@ namespace {
 
 constexpr UINT readMessage = WM_APP + 1;
 
-constexpr ColumnSpec columns[] = {{L"Began", 140}, {L"State", 80}, {L"What", 330}, {L"Journal", 330}};
+constexpr ColumnSpec historyColumns[] = {{L"Began", 140}, {L"State", 80}, {L"What", 330}, {L"Journal", 330}};
 
 std::wstring Wide(const char* text)
 {
@@ -110,7 +110,7 @@ void HistoryWindow::Create()
     for (HWND control : {list, undoButton, recoverButton, closeButton}) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
     }
-    AddColumns(list, columns, std::size(columns), dpi);
+    AddColumns(list, historyColumns, std::size(historyColumns), dpi);
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.pszText = const_cast<wchar_t*>(L"Reading the journals\u2026");

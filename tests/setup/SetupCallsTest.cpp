@@ -69,18 +69,18 @@ TEST_P(SetupCallsTest, MakesExactlyTheCallsOfItsVerb)
     EXPECT_EQ(calls, expected);
 }
 
-const std::wstring folder = L"C:\\qm-tests\\calls\\";
+const std::wstring callsFolder = L"C:\\qm-tests\\calls\\";
 
 INSTANTIATE_TEST_SUITE_P(
     Verbs, SetupCallsTest,
     ::testing::Values(
-        VerbCase{"Install", L"\"C:\\Setup.exe\" /Install \"" + folder + L"\"", true,
-                 L"regsvr32 /s \"" + folder + L"Quillmoss.dll\"", false},
-        VerbCase{"Uninstall", L"\"C:\\Setup.exe\" /Uninstall \"" + folder + L"\"", false,
-                 L"regsvr32 /s /u \"" + folder + L"Quillmoss.dll\"", true},
-        VerbCase{"Rollback", L"\"C:\\Setup.exe\" Rollback \"" + folder + L"\"", false,
-                 L"regsvr32 /s /u \"" + folder + L"Quillmoss.dll\"", true},
-        VerbCase{"UnknownVerb", L"\"C:\\Setup.exe\" /install \"" + folder + L"\"", false, L"", false},
+        VerbCase{"Install", L"\"C:\\Setup.exe\" /Install \"" + callsFolder + L"\"", true,
+                 L"regsvr32 /s \"" + callsFolder + L"Quillmoss.dll\"", false},
+        VerbCase{"Uninstall", L"\"C:\\Setup.exe\" /Uninstall \"" + callsFolder + L"\"", false,
+                 L"regsvr32 /s /u \"" + callsFolder + L"Quillmoss.dll\"", true},
+        VerbCase{"Rollback", L"\"C:\\Setup.exe\" Rollback \"" + callsFolder + L"\"", false,
+                 L"regsvr32 /s /u \"" + callsFolder + L"Quillmoss.dll\"", true},
+        VerbCase{"UnknownVerb", L"\"C:\\Setup.exe\" /install \"" + callsFolder + L"\"", false, L"", false},
         VerbCase{"EmptyCommandLine", L"", false, L"", false}),
     [](const ::testing::TestParamInfo<VerbCase>& verb) { return std::string(verb.param.name); });
 
