@@ -10,7 +10,7 @@
 
 namespace {
 
-const ::testing::Environment* const host = ::testing::AddGlobalTestEnvironment(new MenuHost);
+const ::testing::Environment* const registeredHost = ::testing::AddGlobalTestEnvironment(new MenuHost);
 
 // The default value of HKLM\Software\Classes\`key`, if the key and the value are there.
 std::optional<std::wstring> ClassesValue(const std::wstring& key)
