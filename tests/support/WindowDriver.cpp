@@ -86,13 +86,21 @@ std::wstring WindowText(HWND window)
     if (window == nullptr) {
         return {};
     }
-    // WM_GETTEXTLENGTH may count more than WM_GETTEXT gives (never less): the copy's own length counts.
-    const auto length = static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
-    std::wstring text(length + 1, L'\0');
-    const auto copied =
-        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
+    // The text may change between two messages (a summary the window replaces while it is read), so
+    // the length WM_GETTEXTLENGTH gave is only a first guess: a copy that fills the buffer may have
+    // been cut, and is read again into a larger one. The copy's own length counts.
+    std::size_t size = static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 256;
+    for (;;) {
+        std::wstring text(size, L'\0');
+        const auto copied =
+            SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()));
+        const auto length = static_cast<std::size_t>(copied > 0 ? copied : 0);
+        if (length + 1 < size) {
+            text.resize(length);
+            return text;
+        }
+        size *= 2;
+    }
 }
 
 std::wstring ControlText(HWND window, int id)
