@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -24,26 +25,44 @@ std::optional<std::wstring> ReadValue(HKEY root, const std::wstring& key, const 
     return std::wstring(buffer.data());
 }
 
-void ReadTree(HKEY root, const std::wstring& path, RegistryTree& tree)
+// Reads the key `subkey` of the open key `parent` into `tree` under `path`, and its subkeys, each
+// opened from its parent (a path from the root would be walked afresh for every key) and each
+// value read in one call, into buffers as large as the key says its largest name and value are:
+// the machine's classes are tens of thousands of keys, read several times a test.
+void ReadTree(HKEY parent, const std::wstring& subkey, const std::wstring& path, RegistryTree& tree)
 {
     RegistryKey key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(parent, subkey.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) {
         return;
     }
     tree[path];
-    std::vector<wchar_t> name(16384);
-    std::vector<BYTE> data;
+    DWORD longestSubkey = 0;
+    DWORD longestName = 0;
+    DWORD largestValue = 0;
+    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, &longestSubkey, nullptr, nullptr, &longestName,
+                         &largestValue, nullptr, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    std::vector<wchar_t> name(std::max(longestSubkey, longestName) + 1);
+    std::vector<BYTE> data(largestValue + 1);
     for (DWORD index = 0;; ++index) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD nameLength = 0;
         DWORD type = 0;
         DWORD bytes = 0;
-        if (RegEnumValueW(key.Get(), index, name.data(), &nameLength, nullptr, &type, nullptr, &bytes) !=
-            ERROR_SUCCESS) {
+        LSTATUS status = ERROR_MORE_DATA;
+        // A value written since the key was asked about may be larger: room is made and it is read again.
+        while (status == ERROR_MORE_DATA) {
+            nameLength = static_cast<DWORD>(name.size());
+            bytes = static_cast<DWORD>(data.size());
+            status = RegEnumValueW(key.Get(), index, name.data(), &nameLength, nullptr, &type, data.data(), &bytes);
+            if (status == ERROR_MORE_DATA) {
+                name.resize(16384);
+                data.resize(std::max<std::size_t>(bytes, 2 * data.size()));
+            }
+        }
+        if (status != ERROR_SUCCESS) {
             break;
         }
-        data.assign(bytes, 0);
-        nameLength = static_cast<DWORD>(name.size());
-        RegEnumValueW(key.Get(), index, name.data(), &nameLength, nullptr, &type, data.data(), &bytes);
         std::wstring text = L"type " + std::to_wstring(type) + L":";
         for (DWORD at = 0; at < bytes; ++at) {
             wchar_t hex[4];
@@ -55,15 +74,19 @@ void ReadTree(HKEY root, const std::wstring& path, RegistryTree& tree)
     std::vector<std::wstring> subkeys;
     for (DWORD index = 0;; ++index) {
         DWORD nameLength = static_cast<DWORD>(name.size());
-        if (RegEnumKeyExW(key.Get(), index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
+        LSTATUS status = RegEnumKeyExW(key.Get(), index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_MORE_DATA) {
+            name.resize(16384);
+            nameLength = static_cast<DWORD>(name.size());
+            status = RegEnumKeyExW(key.Get(), index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr);
+        }
+        if (status != ERROR_SUCCESS) {
             break;
         }
         subkeys.emplace_back(name.data(), nameLength);
     }
-    key.Reset();
-    for (const std::wstring& subkey : subkeys) {
-        ReadTree(root, path + L"\\" + subkey, tree);
+    for (const std::wstring& child : subkeys) {
+        ReadTree(key.Get(), child, path + L"\\" + child, tree);
     }
 }
 
@@ -82,7 +105,7 @@ std::optional<std::wstring> ReadMachineValue(const std::wstring& key, const std:
 RegistryTree ReadRegistryTree(HKEY root, const std::wstring& key)
 {
     RegistryTree tree;
-    ReadTree(root, key, tree);
+    ReadTree(root, key, key, tree);
     return tree;
 }
 
