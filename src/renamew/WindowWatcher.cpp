@@ -1,7 +1,7 @@
 #include "renamew/WindowWatcher.h"
 
 #include <array>
-#include <cwchar>
+#include <atomic>
 #include <string_view>
 
 #include "bulkrename/RunWatcher.h"
@@ -11,8 +11,8 @@ namespace {
 // Often enough for a person to see the batch move; rarely enough to cost it nothing.
 constexpr unsigned long long progressInterval = 100;
 
-// QM_TEST_HOLD_BEFORE ("aside:N" or "rename:N"): the step to hold before and its number; 0 when
-// unset or not of that form.
+// QM_TEST_HOLD_BEFORE ("aside:N" or "rename:N", N from 1 to 999,999,999): the step to hold
+// before and its number; 0 when unset or not of that form.
 std::size_t HoldFromEnvironment(RenameObserver::Step& step)
 {
     std::array<wchar_t, 64> value{};
@@ -23,12 +23,22 @@ std::size_t HoldFromEnvironment(RenameObserver::Step& step)
     const std::wstring_view text(value.data(), length);
     const std::size_t colon = text.find(L':');
     const std::wstring_view kind = text.substr(0, colon);
-    if (colon == std::wstring_view::npos || (kind != L"aside" && kind != L"rename")) {
+    const std::wstring_view number = colon == std::wstring_view::npos ? std::wstring_view() : text.substr(colon + 1);
+    if ((kind != L"aside" && kind != L"rename") || number.empty() || number.size() > 9 ||
+        number.find_first_not_of(L"0123456789") != std::wstring_view::npos) {
         return 0;
     }
+    std::size_t count = 0;
+    for (const wchar_t digit : number) {
+        count = count * 10 + static_cast<std::size_t>(digit - L'0');
+    }
     step = kind == L"aside" ? RenameObserver::Step::MoveAside : RenameObserver::Step::Rename;
-    return static_cast<std::size_t>(std::wcstoull(value.data() + colon + 1, nullptr, 10));
+    return count;
 }
+
+// The hold is for the first batch of the process that reaches its step: the undo a test runs
+// afterwards in the same window is not held.
+std::atomic<bool> heldOnce{false};
 
 } // namespace
 
@@ -69,7 +79,7 @@ bool WindowWatcher::BeforeSteps(Step step, const std::vector<StepPaths>& steps)
 
 bool WindowWatcher::BeforeStep(Step step, const std::wstring& from, const std::wstring& to)
 {
-    if (holdAt != 0 && step == holdStep && ++announced == holdAt) {
+    if (holdAt != 0 && step == holdStep && ++announced == holdAt && !heldOnce.exchange(true)) {
         HoldUntilCancelled(step == Step::MoveAside ? from : to);
     }
     return !Refuses(step) && inner.BeforeStep(step, from, to);

@@ -16,9 +16,10 @@ class RunWatcher;
 // (its journal) first, tells the window a few times a second how far the batch is, and refuses the
 // next step that moves a file forward once the person cancelled: the engine then puts back what
 // it moved aside and did not rename, so no file is left under a temporary name.
-// For tests, QM_TEST_HOLD_BEFORE=aside:N or rename:N holds the batch before its Nth step of that
-// kind, with exactly the progress so far shown, until the person cancels: a test then cancels or
-// ends the program in a known phase, however busy the machine is.
+// For tests, QM_TEST_HOLD_BEFORE=aside:N or rename:N holds the first batch of the process that
+// reaches its Nth step of that kind there, with exactly the progress so far shown, until the person
+// cancels (or closes the window): a test then cancels or ends the program in a known phase,
+// however busy the machine is.
 class WindowWatcher : public RenameObserver {
 public:
     struct Progress {
