@@ -41,7 +41,10 @@ void ReadTree(HKEY parent, const std::wstring& subkey, const std::wstring& path,
     DWORD largestValue = 0;
     if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, &longestSubkey, nullptr, nullptr, &longestName,
                          &largestValue, nullptr, nullptr) != ERROR_SUCCESS) {
-        return;
+        // The key is still read: the buffers grow as its names and values need.
+        longestSubkey = 0;
+        longestName = 0;
+        largestValue = 0;
     }
     std::vector<wchar_t> name(std::max(longestSubkey, longestName) + 1);
     std::vector<BYTE> data(largestValue + 1);
