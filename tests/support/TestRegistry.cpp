@@ -27,8 +27,8 @@ std::optional<std::wstring> ReadValue(HKEY root, const std::wstring& key, const 
 
 // Reads the key `subkey` of the open key `parent` into `tree` under `path`, and its subkeys, each
 // opened from its parent (a path from the root would be walked afresh for every key) and each
-// value read in one call, into buffers as large as the key says its largest name and value are:
-// the machine's classes are tens of thousands of keys, read several times a test.
+// value read in one call: the machine's classes are tens of thousands of keys, read several times a
+// test. A name is never longer than 16,383 units; the data buffer grows when a value needs more.
 void ReadTree(HKEY parent, const std::wstring& subkey, const std::wstring& path, RegistryTree& tree)
 {
     RegistryKey key;
@@ -36,30 +36,18 @@ void ReadTree(HKEY parent, const std::wstring& subkey, const std::wstring& path,
         return;
     }
     tree[path];
-    DWORD longestSubkey = 0;
-    DWORD longestName = 0;
-    DWORD largestValue = 0;
-    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, &longestSubkey, nullptr, nullptr, &longestName,
-                         &largestValue, nullptr, nullptr) != ERROR_SUCCESS) {
-        // The key is still read: the buffers grow as its names and values need.
-        longestSubkey = 0;
-        longestName = 0;
-        largestValue = 0;
-    }
-    std::vector<wchar_t> name(std::max(longestSubkey, longestName) + 1);
-    std::vector<BYTE> data(largestValue + 1);
+    std::vector<wchar_t> name(16384);
+    std::vector<BYTE> data(256);
     for (DWORD index = 0;; ++index) {
         DWORD nameLength = 0;
         DWORD type = 0;
         DWORD bytes = 0;
         LSTATUS status = ERROR_MORE_DATA;
-        // A value written since the key was asked about may be larger: room is made and it is read again.
         while (status == ERROR_MORE_DATA) {
             nameLength = static_cast<DWORD>(name.size());
             bytes = static_cast<DWORD>(data.size());
             status = RegEnumValueW(key.Get(), index, name.data(), &nameLength, nullptr, &type, data.data(), &bytes);
             if (status == ERROR_MORE_DATA) {
-                name.resize(16384);
                 data.resize(std::max<std::size_t>(bytes, 2 * data.size()));
             }
         }
@@ -77,13 +65,8 @@ void ReadTree(HKEY parent, const std::wstring& subkey, const std::wstring& path,
     std::vector<std::wstring> subkeys;
     for (DWORD index = 0;; ++index) {
         DWORD nameLength = static_cast<DWORD>(name.size());
-        LSTATUS status = RegEnumKeyExW(key.Get(), index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_MORE_DATA) {
-            name.resize(16384);
-            nameLength = static_cast<DWORD>(name.size());
-            status = RegEnumKeyExW(key.Get(), index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr);
-        }
-        if (status != ERROR_SUCCESS) {
+        if (RegEnumKeyExW(key.Get(), index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
             break;
         }
         subkeys.emplace_back(name.data(), nameLength);
