@@ -18,7 +18,7 @@ public:
         if (std::uncaught_exceptions() > exceptionsAtStart) {
             try {
                 action();
-            } catch (...) {
+            } catch (...) { // NOLINT(bugprone-empty-catch): a throw here, during unwinding, would end the process
             }
         }
     }

@@ -74,7 +74,8 @@ std::vector<std::wstring> SelectionPaths(IDataObject* selection)
     const size_t listBytes = size - header.pFiles;
     if (header.fWide) {
         const auto* first = reinterpret_cast<const wchar_t*>(bytes + header.pFiles);
-        return ReadList(first, first + listBytes / sizeof(wchar_t));
+        const size_t listUnits = listBytes / sizeof(wchar_t);
+        return ReadList(first, first + listUnits);
     }
     const auto* first = reinterpret_cast<const char*>(bytes + header.pFiles);
     return ReadList(first, first + listBytes);

@@ -97,7 +97,8 @@ report "PackageFiles"
 
 # --- A real install and removal ---
 wine_run=$4
-prefix=$5
+# The prefix wine-run uses: the one named by QM_WINE_PREFIX where a run chose another.
+prefix=${QM_WINE_PREFIX:-$5}
 bin=$6
 source "$(dirname "$0")/menu_registration.sh"
 menu_keys "$bits"
