@@ -42,13 +42,16 @@ bool IsWow64(HANDLE process)
     return IsWow64Process(process, &wow64) && wow64;
 }
 
-// Posts a key's press and release to `target`, with the lParam the keyboard gives them.
+// Posts a key's press and release to `target`, with the lParam the keyboard gives them. The press
+// may close the window (Escape) before the release is posted: then the release has nowhere to go,
+// and the key was still pressed.
 bool PostKey(HWND target, UINT virtualKey)
 {
     const UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     const auto down = static_cast<LPARAM>(1 | (scanCode << 16));
     const auto up = static_cast<LPARAM>(static_cast<ULONG_PTR>(down) | 0xC0000000UL);
-    return PostMessageW(target, WM_KEYDOWN, virtualKey, down) && PostMessageW(target, WM_KEYUP, virtualKey, up);
+    return PostMessageW(target, WM_KEYDOWN, virtualKey, down) &&
+           (PostMessageW(target, WM_KEYUP, virtualKey, up) || !IsWindow(target));
 }
 
 } // namespace
