@@ -4,7 +4,9 @@
 #include <ole2.h>
 
 // Owns the storage medium a data object hands out (IDataObject::GetData) and gives it back to
-// its provider when it goes out of scope.
+// its provider when it goes out of scope. The medium becomes ours only when GetData succeeds:
+// a data object that fills it and then fails still owns what it filled in, and releasing that
+// would free a block twice in the host's process.
 class StorageMedium {
 public:
     StorageMedium() = default;
@@ -15,10 +17,15 @@ public:
 
     const STGMEDIUM& Get() const { return medium; }
 
-    STGMEDIUM* Receive()
+    HRESULT GetFrom(IDataObject* source, FORMATETC* format)
     {
         Reset();
-        return &medium;
+        STGMEDIUM received{};
+        const HRESULT result = source->GetData(format, &received);
+        if (SUCCEEDED(result)) {
+            medium = received;
+        }
+        return result;
     }
 
     void Reset()

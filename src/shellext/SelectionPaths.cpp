@@ -57,7 +57,7 @@ std::vector<std::wstring> SelectionPaths(IDataObject* selection)
     }
     FORMATETC format = FileListFormat();
     StorageMedium medium;
-    if (FAILED(selection->GetData(&format, medium.Receive())) || medium.Get().tymed != TYMED_HGLOBAL) {
+    if (FAILED(medium.GetFrom(selection, &format)) || medium.Get().tymed != TYMED_HGLOBAL) {
         return {};
     }
     const GlobalMemoryLock block(medium.Get().hGlobal);

@@ -192,6 +192,22 @@ TEST_F(InvokeFaultTest, ASelectionWithoutAFileOrFolder)
     }
 }
 
+TEST_F(InvokeFaultTest, ADataObjectThatFillsTheMediumAndThenFails)
+{
+    // The block is still the data object's: freeing it in the host's process would free it twice.
+    const std::wstring list = Make(L"a.txt") + L'\0' + L'\0';
+    const std::string bytes = FileListBlock(list, true);
+    ComPointer<IDataObject> owner;
+    ExplorerMenu menu;
+    const OneFormatSelection* selection = SelectOwn(menu, CF_HDROP, bytes, owner, E_UNEXPECTED);
+    ASSERT_EQ(menu.Initialize(), S_OK);
+    ExpectFault(menu, E_INVALIDARG, {L"no file or folder"});
+    ASSERT_NE(selection->Kept(), nullptr);
+    EXPECT_EQ(GlobalSize(selection->Kept()), bytes.size());
+    menu.Release();
+    EXPECT_EQ(selection->References(), 1U);
+}
+
 TEST_F(InvokeFaultTest, APathThatIsNotAFullPathOfAFileOrFolder)
 {
     // The list hands on one path a line, and the window reads a relative line against its own

@@ -122,9 +122,9 @@ void MenuHostTest::Prepare(ExplorerMenu& menu, const std::vector<std::wstring>& 
 }
 
 OneFormatSelection* MenuHostTest::SelectOwn(ExplorerMenu& menu, CLIPFORMAT format, std::string bytes,
-                                            ComPointer<IDataObject>& owner)
+                                            ComPointer<IDataObject>& owner, HRESULT answer)
 {
-    auto* selection = new OneFormatSelection(format, std::move(bytes));
+    auto* selection = new OneFormatSelection(format, std::move(bytes), answer);
     *owner.Receive() = selection;
     menu.Select(owner.Get());
     EXPECT_EQ(menu.Create(), S_OK);

@@ -31,9 +31,10 @@ protected:
 
     // Selects `selection` for `menu`, a data object of the test's own that offers `format` with
     // `bytes`, as a host other than Explorer hands over its own, and creates the registered
-    // handler; `owner` keeps the object. The object, to read its references.
+    // handler; `owner` keeps the object. Its GetData answers `answer`. The object, to read its
+    // references.
     static OneFormatSelection* SelectOwn(ExplorerMenu& menu, CLIPFORMAT format, std::string bytes,
-                                         ComPointer<IDataObject>& owner);
+                                         ComPointer<IDataObject>& owner, HRESULT answer = S_OK);
 
     // Runs `command` on the prepared menu of `paths` and checks what the person then sees: the
     // rename window of a new process started from the library's folder, whose rows are the

@@ -5,9 +5,16 @@
 #include <cstring>
 #include <utility>
 
-OneFormatSelection::OneFormatSelection(CLIPFORMAT offered, std::string block)
-    : format(offered), bytes(std::move(block))
+OneFormatSelection::OneFormatSelection(CLIPFORMAT offered, std::string block, HRESULT given)
+    : format(offered), bytes(std::move(block)), answer(given)
 {
+}
+
+OneFormatSelection::~OneFormatSelection()
+{
+    if (kept != nullptr) {
+        GlobalFree(kept);
+    }
 }
 
 bool OneFormatSelection::Offers(const FORMATETC* asked) const
@@ -59,7 +66,13 @@ STDMETHODIMP OneFormatSelection::GetData(FORMATETC* asked, STGMEDIUM* medium)
     *medium = STGMEDIUM{};
     medium->tymed = TYMED_HGLOBAL;
     medium->hGlobal = block;
-    return S_OK;
+    if (FAILED(answer)) {
+        if (kept != nullptr) {
+            GlobalFree(kept);
+        }
+        kept = block;
+    }
+    return answer;
 }
 
 STDMETHODIMP OneFormatSelection::GetDataHere(FORMATETC*, STGMEDIUM*) { return E_NOTIMPL; }

@@ -94,7 +94,7 @@ std::vector<std::wstring> ExplorerMenu::DroppedPaths() const
     }
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     StorageMedium medium;
-    if (FAILED(selection->GetData(&format, medium.Receive())) || medium.Get().tymed != TYMED_HGLOBAL) {
+    if (FAILED(medium.GetFrom(selection.Get(), &format)) || medium.Get().tymed != TYMED_HGLOBAL) {
         return paths;
     }
     const auto drop = static_cast<HDROP>(medium.Get().hGlobal);
