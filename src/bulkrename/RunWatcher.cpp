@@ -61,6 +61,9 @@ void RunWatcher::AfterStep(Step step, const std::wstring& from, const std::wstri
         ++movedAside;
     } else if (step == Step::Rename || step == Step::MoveBack) {
         ++settled;
+    } else if (step == Step::Return && done && settled > 0) {
+        // Settled again once it is back under its old name.
+        --settled;
     } else {
         return;
     }

@@ -19,6 +19,9 @@ public:
         BatchFolderAtNewPath,
         KeptNameAtNewPath,
         RenameFailed,
+        // It had taken its new name, and gave it back to a file of the batch whose old name it
+        // was and which could not be renamed.
+        GaveNameBack,
     };
     // What stopped the batch before anything was renamed, at `stopSource`.
     enum class Stop : unsigned char {

@@ -486,6 +486,7 @@ std::int32_t FilesRenamer::RenameToNewNames()
             ++settledCount;
             stranded.FollowMovedFolder(temporaryNames[i], newNames[i]);
         } else {
+            failed += FreeOldName(i);
             MoveBack(i);
             ++settledCount;
             ++failed;
@@ -494,7 +495,62 @@ std::int32_t FilesRenamer::RenameToNewNames()
     return failed;
 }
 
-void FilesRenamer::MoveBack(std::size_t i)
+std::size_t FilesRenamer::RenamedTo(const std::wstring& path)
+{
+    // Indexed only once a file must go back, and each file once: a batch that puts no file back
+    // pays nothing.
+    for (; indexedRenames < settledCount; ++indexedRenames) {
+        if (renamedToNewNames[indexedRenames]) {
+            renamedAt.At(newNames[indexedRenames]) = indexedRenames;
+        }
+    }
+    const std::size_t* found = renamedAt.Find(path);
+    return found != nullptr && renamedToNewNames[*found] ? *found : noFile;
+}
+
+std::int32_t FilesRenamer::FreeOldName(std::size_t i)
+{
+    // The chain of files whose new names are the old names before them; the last one's old name
+    // is free. Each name is one file's new name, so the chain never comes round.
+    std::vector<std::size_t> chain;
+    try {
+        for (std::size_t holder = RenamedTo(oldNames[i]); holder != noFile; holder = RenamedTo(oldNames[holder])) {
+            chain.push_back(holder);
+            if (chain.size() > settledCount) {
+                return 0;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // Without the index the file stays under its temporary name, where a recovery finds it.
+        return 0;
+    }
+    // Something outside the batch took the last old name since: the chain would end with a renamed
+    // file under a temporary name instead of this one.
+    if (chain.empty() || files->Exists(oldNames[chain.back()])) {
+        return 0;
+    }
+    std::int32_t gaveBack = 0;
+    for (auto j = chain.rbegin(); j != chain.rend(); ++j) {
+        announcer.Announce(RenameObserver::Step::Return, newNames[*j], temporaryNames[*j]);
+        const bool returned = files->ShellRename(ownerWindow, newNames[*j], temporaryNames[*j]);
+        announcer.Report(RenameObserver::Step::Return, newNames[*j], temporaryNames[*j], returned);
+        if (!returned) {
+            // It keeps the name (a file open inside it, say); the files before it in the chain
+            // cannot have theirs back.
+            break;
+        }
+        renamedToNewNames[*j] = false;
+        stranded.FollowMovedFolder(newNames[*j], temporaryNames[*j]);
+        NoteFate(movedSources[*j], BatchOutcome::Fate::Kept, BatchOutcome::Kept::GaveNameBack);
+        ++gaveBack;
+        if (!MoveBack(*j)) {
+            break;
+        }
+    }
+    return gaveBack;
+}
+
+bool FilesRenamer::MoveBack(std::size_t i)
 {
     // A file goes back whether or not the step could be recorded: its old name is where it belongs.
     announcer.Announce(RenameObserver::Step::MoveBack, temporaryNames[i], oldNames[i]);
@@ -505,6 +561,7 @@ void FilesRenamer::MoveBack(std::size_t i)
     } else {
         stranded.Add(temporaryNames[i], oldNames[i]);
     }
+    return movedBack;
 }
 
 void FilesRenamer::PutBackMovedFiles()

@@ -15,6 +15,7 @@
 #include "rename/FileSystem.h"
 #include "rename/MovedFiles.h"
 #include "rename/PathList.h"
+#include "rename/PathMap.h"
 #include "rename/PlaceholderFiles.h"
 #include "rename/PlatformFileSystem.h"
 #include "rename/RenameObserver.h"
@@ -143,8 +144,17 @@ private:
     // temporary ones, last first (a folder before the files renamed inside it), then every file
     // goes back to its old name, as on a decline.
     void UndoAfterException();
-    // Moves file `i` from its temporary name back to its old one.
-    void MoveBack(std::size_t i);
+    // Moves file `i` from its temporary name back to its old one; false when the system refused.
+    bool MoveBack(std::size_t i);
+    // In phase 3, before file `i` goes back: a file of the batch that took its old name as its new
+    // one gives that back, to its old name in turn (and so on down the chain), so that a file that
+    // cannot take its new name (refused, cancelled) ends under its old one, never under a
+    // temporary name.
+    // Returns how many files gave their new names back.
+    std::int32_t FreeOldName(std::size_t i);
+    // The file of the batch that took `path` as its new name; `noFile` when none did.
+    std::size_t RenamedTo(const std::wstring& path);
+    static constexpr std::size_t noFile = static_cast<std::size_t>(-1);
     void ReportUnexpectedError(OperationResult& result);
 
     // The one spelling of each source (see PathSpelling.h), at the same position as in `sources`:
@@ -156,6 +166,10 @@ private:
     // and which of them took their new names.
     std::size_t settledCount = 0;
     std::vector<bool> renamedToNewNames;
+    // The files that took their new names, by that name, for the first `indexedRenames` settled
+    // files: made only once a file must go back.
+    PathMap<std::size_t> renamedAt;
+    std::size_t indexedRenames = 0;
     // The moved files' paths, following the folders of the batch that move after them.
     MovedFiles movedFiles{temporaryNames, oldNames};
     StrandedFiles stranded;

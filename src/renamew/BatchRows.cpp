@@ -167,8 +167,9 @@ std::vector<BatchRow> OutcomeRows(const PathList& paths, const BatchOutcome& out
             row.kind = Kind::Kept;
             row.reason = ReasonText(why);
             // Once the person cancelled, the engine's renames were refused: the file was not
-            // renamed because of that, unless some rename had failed on its own too.
-            if (ending.cancelled && why == BatchOutcome::Kept::RenameFailed) {
+            // renamed because of that (or gave its new name back to one that was not), unless
+            // some rename had failed on its own too.
+            if (ending.cancelled && (why == BatchOutcome::Kept::RenameFailed || why == BatchOutcome::Kept::GaveNameBack)) {
                 row.kind = ending.renameFailed ? Kind::Kept : Kind::NotRenamed;
                 row.reason = ending.renameFailed ? row.reason + L", or you cancelled" : L"you cancelled";
             }

@@ -766,6 +766,32 @@ TEST_F(JournalFrontTest, ARecoveryLeavesAFileTheBatchPutBackWhereItIs)
     EXPECT_EQ(ReadFileBytes(At(L"C.txt")), "someone's");
 }
 
+TEST_F(JournalFrontTest, ARecoveryAfterACancelOnARotationFindsEveryFileHome)
+{
+    // B.txt and A.txt, listed so that each takes the other's name: B.txt took A.txt, then the
+    // person cancelled. A.txt's rename was refused, so B.txt gave its new name back, and both went
+    // home; the process died before the journal's end. The rename of A.txt the plan still holds
+    // never happened: nothing is to be recovered, nothing is left.
+    Make(L"A.txt", "A");
+    Make(L"B.txt", "B");
+    const std::string a = Utf8(At(L"A.txt"));
+    const std::string b = Utf8(At(L"B.txt"));
+    const std::string temporaryB = Utf8(At(L"qms1.tmp"));
+    const std::string temporaryA = Utf8(At(L"qms2.tmp"));
+    const std::wstring journal = At(L"j1.journal");
+    WriteFileBytes(journal, Header() + AsideRecords(b, temporaryB, IdentityOf(At(L"B.txt"))) +
+                                AsideRecords(a, temporaryA, IdentityOf(At(L"A.txt"))) + "plan\trename\t" +
+                                temporaryB + "\t" + a + "\nplan\trename\t" + temporaryA + "\t" + b + "\nrename\t" +
+                                temporaryB + "\t" + a + "\ndone\nreturn\t" + a + "\t" + temporaryB + "\ndone\nback\t" +
+                                temporaryB + "\t" + b + "\ndone\nback\t" + temporaryA + "\t" + a + "\ndone\n");
+    const ProcessRun recover = Run(L"--recover " + Quoted(journal));
+    EXPECT_EQ(recover.exitCode, 0u) << recover.standardOutput;
+    EXPECT_EQ(recover.standardOutput, "recovered: 0 put back, 0 placeholders removed, 0 left\n");
+    EXPECT_EQ(ReadFileBytes(At(L"A.txt")), "A");
+    EXPECT_EQ(ReadFileBytes(At(L"B.txt")), "B");
+    EXPECT_EQ(TemporaryFilesIn(folder).size(), 0u);
+}
+
 TEST_F(JournalFrontTest, ARecoveryRemovesNoEmptyTemporaryFileMadeAfterTheBatchDied)
 {
     // The batch asked for temporary names two minutes ago and died a minute ago: an empty qms*.tmp

@@ -336,6 +336,35 @@ protected:
         return list;
     }
 
+    // Presses Rename in `running`, a window of `count` files whose batch is held (QM_TEST_HOLD_BEFORE)
+    // where its status starts with `status`, presses Cancel and checks what each row says against
+    // the disk: a renamed file under its new name only, every other file under its old name ("not
+    // renamed: you cancelled"), none under a temporary name. How many rows say "renamed".
+    std::size_t CancelWhenHeld(const RunningWindow& running, std::size_t count, const std::wstring& status) const
+    {
+        running.WaitForPreview(count);
+        EXPECT_TRUE(ClickButton(running.Window(), IDOK));
+        EXPECT_TRUE(WaitUntil([&] { return StartsWith(running.Status(), status); }, 600s)) << ToUtf8(running.Status());
+        EXPECT_TRUE(ClickButton(running.Window(), IDCANCEL));
+        EXPECT_TRUE(WaitUntil([&] { return StartsWith(running.Summary(), L"Cancelled: "); }, 300s))
+            << ToUtf8(running.Summary());
+        EXPECT_EQ(TemporaryFileBelow(folder), L"");
+        const Rows rows = running.ReadRows();
+        EXPECT_EQ(rows.size(), count);
+        std::size_t renamed = 0;
+        for (const std::vector<std::wstring>& row : rows) {
+            if (row[3] == L"renamed") {
+                ++renamed;
+                EXPECT_EQ(ReadFileBytes(row[2] + L"\\" + row[1]), ToUtf8(row[0]));
+                EXPECT_FALSE(PathExists(row[2] + L"\\" + row[0]));
+            } else {
+                EXPECT_EQ(row[3], L"not renamed: you cancelled");
+                EXPECT_EQ(ReadFileBytes(row[2] + L"\\" + row[0]), ToUtf8(row[0]));
+            }
+        }
+        return renamed;
+    }
+
     // The scratch folder without the file `other` the window was started with.
     std::map<std::wstring, std::string> SnapshotWithout(const std::wstring& other) const
     {
@@ -508,27 +537,7 @@ TEST_F(RenameWindowTest, CancelLeavesEveryFileUnderItsOldNameOrItsNewOne)
         SCOPED_TRACE(ToUtf8(phase.hold));
         const ScopedVariable hold(L"QM_TEST_HOLD_BEFORE", phase.hold);
         RunningWindow running(L"--list " + Quoted(list));
-        running.WaitForPreview(3000);
-        ASSERT_TRUE(ClickButton(running.Window(), IDOK));
-        ASSERT_TRUE(WaitUntil([&] { return StartsWith(running.Status(), phase.status); }, 600s))
-            << ToUtf8(running.Status());
-        ASSERT_TRUE(ClickButton(running.Window(), IDCANCEL));
-        ASSERT_TRUE(WaitUntil([&] { return StartsWith(running.Summary(), L"Cancelled: "); }, 300s))
-            << ToUtf8(running.Summary());
-        EXPECT_EQ(TemporaryFileBelow(folder), L"");
-        const Rows rows = running.ReadRows();
-        ASSERT_EQ(rows.size(), 3000U);
-        std::size_t renamed = 0;
-        for (const std::vector<std::wstring>& row : rows) {
-            if (row[3] == L"renamed") {
-                ++renamed;
-                EXPECT_EQ(ReadFileBytes(row[2] + L"\\" + row[1]), ToUtf8(row[0]));
-                EXPECT_FALSE(PathExists(row[2] + L"\\" + row[0]));
-            } else {
-                EXPECT_EQ(row[3], L"not renamed: you cancelled");
-                EXPECT_EQ(ReadFileBytes(row[2] + L"\\" + row[0]), ToUtf8(row[0]));
-            }
-        }
+        const std::size_t renamed = CancelWhenHeld(running, 3000, phase.status);
         EXPECT_EQ(renamed, phase.renamed);
         if (phase.renamed > 0) {
             EXPECT_TRUE(StartsWith(running.Summary(), L"Cancelled: " + GroupedNumber(renamed) + L" files renamed"))
@@ -539,6 +548,31 @@ TEST_F(RenameWindowTest, CancelLeavesEveryFileUnderItsOldNameOrItsNewOne)
         EXPECT_EQ(Snapshot(folder), before);
         EXPECT_EQ(running.Close(), phase.renamed > 0 ? 0U : 6U);
     }
+    DeleteFileW(list.c_str());
+}
+
+TEST_F(RenameWindowTest, CancelOnARotationLeavesNoFileUnderATemporaryName)
+{
+    // 300 files already named A, B, C… listed last first: each new name is the old name of a file
+    // further down the list. Cancelled before the 100th rename, the 99 renamed files hold the old
+    // names of 99 files the cancel refused; those must not stay under temporary names.
+    std::vector<std::wstring> names;
+    for (std::size_t k = 0; k < 300; ++k) {
+        names.push_back(std::wstring(k / 26 + 1, static_cast<wchar_t>(L'A' + k % 26)) + L".txt");
+    }
+    std::vector<std::wstring> listed(names.rbegin(), names.rend());
+    for (const std::wstring& name : names) {
+        Make(name);
+    }
+    const std::wstring list = ListOf(listed);
+    const std::map<std::wstring, std::string> before = Snapshot(folder);
+    const ScopedVariable hold(L"QM_TEST_HOLD_BEFORE", L"rename:100");
+    RunningWindow running(L"--list " + Quoted(list));
+    // Every row says where its file is now, and the summary counts them.
+    EXPECT_EQ(CancelWhenHeld(running, 300, L"Renaming 99 of 300: "), 0U);
+    EXPECT_EQ(running.Summary(), L"Cancelled: nothing was renamed, every file has the name it had. (rename: succeeded 0)");
+    EXPECT_EQ(Snapshot(folder), before);
+    EXPECT_EQ(running.Close(), 6U);
     DeleteFileW(list.c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "rename/journal/JournalParser.h"
 
+#include <unordered_set>
 #include <utility>
 
 #include "rename/PathSpelling.h"
@@ -58,8 +59,27 @@ std::wstring JournalParser::Parse(const std::string& line, std::size_t number)
 
 void JournalParser::Finish()
 {
-    const auto unreached = plan.steps.begin() + static_cast<std::ptrdiff_t>(plan.reached);
-    journal.steps.insert(journal.steps.end(), std::make_move_iterator(unreached), std::make_move_iterator(plan.steps.end()));
+    if (plan.reached >= plan.steps.size()) {
+        return;
+    }
+    // A rename of the plan whose file a recorded step moved back to its old name after the plan
+    // never happened: a renamer does not come back to a file it put back (a cancel refuses the
+    // renames left and puts each file back). Kept, it would read as a step that may have been
+    // taken, and a recovery could not tell where the file is.
+    std::unordered_set<std::wstring> movedAfterPlan;
+    const std::size_t planLine = plan.steps.front().line;
+    if (plan.steps.front().kind == RenameObserver::Step::Rename) {
+        for (const JournalStep& step : journal.steps) {
+            if (step.line > planLine && step.kind == RenameObserver::Step::MoveBack) {
+                movedAfterPlan.insert(CaseFolded(step.from));
+            }
+        }
+    }
+    for (std::size_t k = plan.reached; k < plan.steps.size(); ++k) {
+        if (movedAfterPlan.count(CaseFolded(plan.steps[k].from)) == 0) {
+            journal.steps.push_back(std::move(plan.steps[k]));
+        }
+    }
 }
 
 std::wstring JournalParser::AddPlanned(JournalStep step, std::size_t number, bool continuesPlan)
