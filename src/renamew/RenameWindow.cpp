@@ -29,11 +29,26 @@ bool Moving(RenameWindow::Stage stage)
     return stage == RenameWindow::Stage::Running || stage == RenameWindow::Stage::Undoing;
 }
 
+// A question the engine asks the person (replace the files in the way?) holds the job until it is
+// answered: as the session ends, nobody will, and No puts every file back.
+BOOL CALLBACK DeclineQuestion(HWND box, LPARAM owner)
+{
+    if (GetWindow(box, GW_OWNER) == reinterpret_cast<HWND>(owner)) {
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    }
+    return TRUE;
+}
+
 } // namespace
 
 bool RenameWindow::Working(Stage stage)
 {
     return stage == Stage::Previewing || stage == Stage::Recovering || Moving(stage);
+}
+
+bool RenameWindow::HoldsFiles(Stage stage)
+{
+    return stage == Stage::Recovering || Moving(stage);
 }
 
 RenameWindow::RenameWindow(PathList paths, std::wstring aboveThePreview)
@@ -58,7 +73,10 @@ bool RenameWindow::Run(int show)
     }
     ShowWindow(window, show);
     UpdateWindow(window);
-    Start(Stage::Previewing, [this] { return PreviewRename(batch); });
+    Start(Stage::Previewing, [this] {
+        WindowWatcher::HoldPreview(cancel);
+        return PreviewRename(batch);
+    });
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Tab between the controls, Enter for the default button, Esc for Close, Alt and a letter for
@@ -69,6 +87,11 @@ bool RenameWindow::Run(int show)
         }
         TranslateMessage(&message);
         DispatchMessageW(&message);
+    }
+    // Closed during the dry run, which moves nothing and holds nothing: the process ends now rather
+    // than when the files are read (a long list takes a minute).
+    if (!jobDone.load()) {
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
     }
     return true;
 }
@@ -188,6 +211,14 @@ LRESULT RenameWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     // Without one, the system would take IDOK: an id no control has makes Enter press nothing.
     case DM_GETDEFID: return MAKELRESULT(defaultButton == 0 ? noButtonId : defaultButton, DC_HASDEFID);
     case WM_CLOSE: OnCommand(IDCANCEL); return 0;
+    // Logging off or shutting down is refused while files are moving; the system names the
+    // window and lets the person wait or end it.
+    case WM_QUERYENDSESSION: return HoldsFiles(stage) ? FALSE : TRUE;
+    case WM_ENDSESSION:
+        if (wParam != FALSE) {
+            EndSession();
+        }
+        return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -234,9 +265,9 @@ void RenameWindow::OnCommand(int id)
         if (!busy) {
             DestroyWindow(window);
         } else if (stage == Stage::Previewing) {
-            // The dry run moves nothing; the window closes as soon as it is done.
-            closeWhenDone = true;
-            SetWindowTextW(status, L"Closing once the files are read\u2026");
+            // The dry run moves nothing: the window goes at once, and the process with it.
+            cancel = true;
+            DestroyWindow(window);
         } else if (stage != Stage::Recovering) {
             // A recovery only puts files back: it is not stopped half-way.
             cancel = true;
@@ -256,6 +287,7 @@ void RenameWindow::Start(Stage next, std::function<JobResult()> job)
 {
     const Stage before = stage;
     cancel = false;
+    jobDone = false;
     board.Tell({});
     Enter(next);
     try {
@@ -273,12 +305,31 @@ void RenameWindow::Start(Stage next, std::function<JobResult()> job)
                 jobResult.problem = L"Internal error";
                 jobResult.exitCode = internalErrorExitCode;
             }
+            jobDone = true;
             PostMessageW(window, doneMessage, 0, 0);
         });
     } catch (const std::system_error&) {
+        jobDone = true;
         Enter(before);
         SetWindowTextW(summary, L"Cannot start the work: the system has no thread to spare; nothing was done.");
         exitCode = internalErrorExitCode;
+    }
+}
+
+void RenameWindow::EndSession()
+{
+    if (!HoldsFiles(stage)) {
+        return;
+    }
+    cancel = true;
+    // The process ends as soon as this returns. The worker is not joined here but waited for while
+    // the messages sent to the window are answered: the engine asks its question by a message box
+    // owned by the window, and a job may be waiting on that.
+    while (!jobDone.load()) {
+        EnumWindows(DeclineQuestion, reinterpret_cast<LPARAM>(window));
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+        MSG sent{};
+        PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
 }
 
@@ -343,9 +394,6 @@ void RenameWindow::Finished()
         Enter(batchRan || !undoJournal.empty() ? Stage::Ran : Stage::Preview);
         break;
     }
-    if (closeWhenDone) {
-        DestroyWindow(window);
-    }
 }
 
 void RenameWindow::ShowRows(std::vector<BatchRow> shown, std::wstring text)
@@ -380,6 +428,11 @@ void RenameWindow::ShowProgress()
 
 void RenameWindow::Enter(Stage next)
 {
+    if (HoldsFiles(next) && !HoldsFiles(stage)) {
+        ShutdownBlockReasonCreate(window, L"Files are being renamed: wait until it ends, so that none is left under a temporary name.");
+    } else if (!HoldsFiles(next) && HoldsFiles(stage)) {
+        ShutdownBlockReasonDestroy(window);
+    }
     stage = next;
     const bool working = Working(next);
     const bool running = Moving(next);

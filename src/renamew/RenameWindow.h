@@ -39,6 +39,8 @@ public:
 private:
     // Whether a job runs in `stage`.
     static bool Working(Stage stage);
+    // Whether the job of `stage` may have files away from their names until it ends.
+    static bool HoldsFiles(Stage stage);
 
     template <typename Owner>
     friend LRESULT CALLBACK OwnedWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -54,6 +56,9 @@ private:
     // its dry run.
     void StartUndo(const std::wstring& journal, const std::vector<BatchRow>& shown, bool confirmFirst);
     void Finished();
+    // The session ends whatever the window answered: the job is cancelled and waited for, so that
+    // no file is left under a temporary name when the system ends the process.
+    void EndSession();
     void ShowRows(std::vector<BatchRow> rows, std::wstring summary);
     void ShowProgress();
     void Enter(Stage next);
@@ -88,7 +93,6 @@ private:
     // What an undo chosen in History is compared with: nothing, so its dry run is shown unless it
     // shows every file going back.
     const std::vector<BatchRow> noRows;
-    bool closeWhenDone = false;
     // What Enter presses: Rename on a preview, Undo on an undo's dry run; 0: nothing.
     int defaultButton = IDOK;
     // Until then (GetTickCount64) Rename and Undo are not taken: a dry run that changed is shown
@@ -99,5 +103,7 @@ private:
     std::thread worker;
     JobResult jobResult;
     std::atomic<bool> cancel{false};
+    // Set by the worker once its job returned, before it tells the window.
+    std::atomic<bool> jobDone{true};
     WindowWatcher::Board board;
 };

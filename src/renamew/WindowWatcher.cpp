@@ -42,6 +42,18 @@ std::atomic<bool> heldOnce{false};
 
 } // namespace
 
+void WindowWatcher::HoldPreview(const std::atomic<bool>& cancel)
+{
+    std::array<wchar_t, 16> value{};
+    if (GetEnvironmentVariableW(L"QM_TEST_HOLD_BEFORE", value.data(), static_cast<DWORD>(value.size())) != 7 ||
+        std::wstring_view(value.data()) != L"preview") {
+        return;
+    }
+    while (!cancel.load()) {
+        Sleep(10);
+    }
+}
+
 void WindowWatcher::Board::Tell(const Progress& progress)
 {
     const std::lock_guard<std::mutex> guard(lock);

@@ -19,7 +19,8 @@ class RunWatcher;
 // For tests, QM_TEST_HOLD_BEFORE=aside:N or rename:N holds the first batch of the process that
 // reaches its Nth step of that kind there, with exactly the progress so far shown, until the person
 // cancels (or closes the window): a test then cancels or ends the program in a known phase,
-// however busy the machine is.
+// however busy the machine is. QM_TEST_HOLD_BEFORE=preview holds the window's first dry run
+// (HoldPreview) the same way.
 class WindowWatcher : public RenameObserver {
 public:
     struct Progress {
@@ -45,6 +46,10 @@ public:
     // `total`: the files of the batch.
     WindowWatcher(RunWatcher& batchWatcher, HWND window, UINT message, Board& board,
                   const std::atomic<bool>& cancel, std::size_t total);
+
+    // Before the window's dry run of its batch: holds it while QM_TEST_HOLD_BEFORE=preview, until
+    // `cancel` is set.
+    static void HoldPreview(const std::atomic<bool>& cancel);
 
     bool BeforeSteps(Step step, const std::vector<StepPaths>& steps) override;
     bool BeforeStep(Step step, const std::wstring& from, const std::wstring& to) override;

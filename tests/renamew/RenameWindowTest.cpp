@@ -450,6 +450,16 @@ TEST_F(RenameWindowTest, CloseOrEscBeforeRenameMovesNothing)
         }
         EXPECT_EQ(Snapshot(folder), before);
     }
+    // Closed while the files are read (the dry run held there until the window is closed, as a
+    // list of a million lines would hold it for a minute): the process ends without waiting.
+    const ScopedVariable hold(L"QM_TEST_HOLD_BEFORE", L"preview");
+    RunningWindow running(Quoted(At(L"B.txt")) + L" " + Quoted(At(L"A.txt")));
+    ASSERT_NE(running.Window(), nullptr);
+    EXPECT_EQ(running.Summary(), L"Reading the files\u2026");
+    EXPECT_TRUE(ClickButton(running.Window(), IDCANCEL));
+    ASSERT_TRUE(WaitUntil([&] { return !running.process.Running(); }, 120s));
+    EXPECT_EQ(running.process.Wait().exitCode, 0U);
+    EXPECT_EQ(Snapshot(folder), before);
 }
 
 TEST_F(RenameWindowTest, EnterRenamesAndUndoPutsEveryFileBack)
@@ -573,6 +583,67 @@ TEST_F(RenameWindowTest, CancelOnARotationLeavesNoFileUnderATemporaryName)
     EXPECT_EQ(running.Summary(), L"Cancelled: nothing was renamed, every file has the name it had. (rename: succeeded 0)");
     EXPECT_EQ(Snapshot(folder), before);
     EXPECT_EQ(running.Close(), 6U);
+    DeleteFileW(list.c_str());
+}
+
+TEST_F(RenameWindowTest, LogOffWaitsWhileFilesMoveAndASessionEndingAnywayPutsThemBack)
+{
+    const std::wstring list = MakeNumberedFiles(300, L"session-list");
+    // Another file stands where f0.txt goes: the question comes once every file is aside.
+    Make(L"A.txt", "someone else's");
+    // The session ends while the question is open, while files move aside and while they take
+    // their new names (held before the 100th step of the phase, so exactly 99 have taken it).
+    struct Phase {
+        const wchar_t* hold;
+        std::wstring status;
+        std::size_t renamed;
+    };
+    for (const Phase& phase : {Phase{L"", L"", 0}, Phase{L"aside:100", L"Moving to temporary names 99 of 300: ", 0},
+                               Phase{L"rename:100", L"Renaming 99 of 300: ", 99}}) {
+        SCOPED_TRACE(ToUtf8(phase.hold));
+        if (phase.status.empty()) {
+            ASSERT_TRUE(PathExists(At(L"A.txt")));
+        } else {
+            DeleteFileW(At(L"A.txt").c_str());
+        }
+        const std::map<std::wstring, std::string> before = Snapshot(folder);
+        const ScopedVariable hold(L"QM_TEST_HOLD_BEFORE", phase.hold);
+        RunningWindow running(L"--list " + Quoted(list));
+        running.WaitForPreview(300);
+        // The system asks every window before it logs off: with nothing moving, this one agrees.
+        const auto askToEnd = [&] {
+            DWORD_PTR answer = 2;
+            EXPECT_NE(SendMessageTimeoutW(running.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                          60000, &answer),
+                      0);
+            return answer;
+        };
+        EXPECT_EQ(askToEnd(), static_cast<DWORD_PTR>(TRUE));
+        ASSERT_TRUE(ClickButton(running.Window(), IDOK));
+        if (phase.status.empty()) {
+            ASSERT_TRUE(WaitUntil([&] { return FindMessageBox(L"Warning!", running.ProcessId()) != nullptr; }, 600s));
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return StartsWith(running.Status(), phase.status); }, 600s))
+                << ToUtf8(running.Status());
+        }
+        // While files move it refuses; the person (or a shutdown) ends the session anyway: the
+        // window returns from WM_ENDSESSION only once no file is under a temporary name, and the
+        // system then ends the process.
+        EXPECT_EQ(askToEnd(), static_cast<DWORD_PTR>(FALSE));
+        DWORD_PTR ended = 0;
+        EXPECT_NE(SendMessageTimeoutW(running.Window(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 600000,
+                                      &ended),
+                  0);
+        EXPECT_TRUE(running.process.Terminate());
+        EXPECT_EQ(TemporaryFileBelow(folder), L"");
+        const std::map<std::wstring, std::string> after = Snapshot(folder);
+        ASSERT_EQ(after.size(), before.size());
+        std::size_t renamed = 0;
+        for (const auto& [name, contents] : after) {
+            renamed += before.count(name) == 0 || before.at(name) != contents ? 1 : 0;
+        }
+        EXPECT_EQ(renamed, phase.renamed);
+    }
     DeleteFileW(list.c_str());
 }
 
