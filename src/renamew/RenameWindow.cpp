@@ -33,6 +33,7 @@ bool Moving(RenameWindow::Stage stage)
 // answered: as the session ends, nobody will, and No puts every file back.
 BOOL CALLBACK DeclineQuestion(HWND box, LPARAM owner)
 {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the window handle EndSession passes
     if (GetWindow(box, GW_OWNER) == reinterpret_cast<HWND>(owner)) {
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
     }
