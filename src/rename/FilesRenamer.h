@@ -149,8 +149,7 @@ private:
     // In phase 3, before file `i` goes back: a file of the batch that took its old name as its new
     // one gives that back, to its old name in turn (and so on down the chain), so that a file that
     // cannot take its new name (refused, cancelled) ends under its old one, never under a
-    // temporary name.
-    // Returns how many files gave their new names back.
+    // temporary name. Returns how many files gave their new names back.
     std::int32_t FreeOldName(std::size_t i);
     // The file of the batch that took `path` as its new name; `noFile` when none did.
     std::size_t RenamedTo(const std::wstring& path);

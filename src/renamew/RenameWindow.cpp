@@ -263,11 +263,8 @@ void RenameWindow::OnCommand(int id)
         }
         break;
     case IDCANCEL:
-        if (!busy) {
-            DestroyWindow(window);
-        } else if (stage == Stage::Previewing) {
-            // The dry run moves nothing: the window goes at once, and the process with it.
-            cancel = true;
+        if (!busy || stage == Stage::Previewing) {
+            // A dry run moves nothing: the window goes at once, and the process with it (Run).
             DestroyWindow(window);
         } else if (stage != Stage::Recovering) {
             // A recovery only puts files back: it is not stopped half-way.

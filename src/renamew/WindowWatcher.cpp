@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <string>
 #include <string_view>
 
 #include "bulkrename/RunWatcher.h"
@@ -11,16 +12,27 @@ namespace {
 // Often enough for a person to see the batch move; rarely enough to cost it nothing.
 constexpr unsigned long long progressInterval = 100;
 
+// QM_TEST_HOLD_BEFORE, empty when unset or longer than any hold it can name.
+std::wstring HoldVariable()
+{
+    std::array<wchar_t, 64> value{};
+    const DWORD length = GetEnvironmentVariableW(L"QM_TEST_HOLD_BEFORE", value.data(), static_cast<DWORD>(value.size()));
+    return length < value.size() ? std::wstring(value.data(), length) : std::wstring();
+}
+
+void WaitUntilCancelled(const std::atomic<bool>& cancel)
+{
+    while (!cancel.load()) {
+        Sleep(10);
+    }
+}
+
 // QM_TEST_HOLD_BEFORE ("aside:N" or "rename:N", N from 1 to 999,999,999): the step to hold
 // before and its number; 0 when unset or not of that form.
 std::size_t HoldFromEnvironment(RenameObserver::Step& step)
 {
-    std::array<wchar_t, 64> value{};
-    const DWORD length = GetEnvironmentVariableW(L"QM_TEST_HOLD_BEFORE", value.data(), static_cast<DWORD>(value.size()));
-    if (length == 0 || length >= value.size()) {
-        return 0;
-    }
-    const std::wstring_view text(value.data(), length);
+    const std::wstring value = HoldVariable();
+    const std::wstring_view text(value);
     const std::size_t colon = text.find(L':');
     const std::wstring_view kind = text.substr(0, colon);
     const std::wstring_view number = colon == std::wstring_view::npos ? std::wstring_view() : text.substr(colon + 1);
@@ -44,13 +56,8 @@ std::atomic<bool> heldOnce{false};
 
 void WindowWatcher::HoldPreview(const std::atomic<bool>& cancel)
 {
-    std::array<wchar_t, 16> value{};
-    if (GetEnvironmentVariableW(L"QM_TEST_HOLD_BEFORE", value.data(), static_cast<DWORD>(value.size())) != 7 ||
-        std::wstring_view(value.data()) != L"preview") {
-        return;
-    }
-    while (!cancel.load()) {
-        Sleep(10);
+    if (HoldVariable() == L"preview") {
+        WaitUntilCancelled(cancel);
     }
 }
 
@@ -100,9 +107,7 @@ bool WindowWatcher::BeforeStep(Step step, const std::wstring& from, const std::w
 void WindowWatcher::HoldUntilCancelled(const std::wstring& current)
 {
     Tell(current);
-    while (!cancelRequested.load()) {
-        Sleep(10);
-    }
+    WaitUntilCancelled(cancelRequested);
 }
 
 void WindowWatcher::AfterStep(Step step, const std::wstring& from, const std::wstring& to, bool done)

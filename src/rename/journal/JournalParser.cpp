@@ -1,8 +1,8 @@
 #include "rename/journal/JournalParser.h"
 
-#include <unordered_set>
 #include <utility>
 
+#include "rename/PathMap.h"
 #include "rename/PathSpelling.h"
 #include "rename/journal/JournalRecord.h"
 #include "rename/journal/JournalRules.h"
@@ -66,17 +66,17 @@ void JournalParser::Finish()
     // never happened: a renamer does not come back to a file it put back (a cancel refuses the
     // renames left and puts each file back). Kept, it would read as a step that may have been
     // taken, and a recovery could not tell where the file is.
-    std::unordered_set<std::wstring> movedAfterPlan;
+    PathMap<bool> movedBackAfterPlan;
     const std::size_t planLine = plan.steps.front().line;
     if (plan.steps.front().kind == RenameObserver::Step::Rename) {
         for (const JournalStep& step : journal.steps) {
             if (step.line > planLine && step.kind == RenameObserver::Step::MoveBack) {
-                movedAfterPlan.insert(CaseFolded(step.from));
+                movedBackAfterPlan.At(step.from) = true;
             }
         }
     }
     for (std::size_t k = plan.reached; k < plan.steps.size(); ++k) {
-        if (movedAfterPlan.count(CaseFolded(plan.steps[k].from)) == 0) {
+        if (movedBackAfterPlan.Find(plan.steps[k].from) == nullptr) {
             journal.steps.push_back(std::move(plan.steps[k]));
         }
     }
