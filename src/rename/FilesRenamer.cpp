@@ -592,7 +592,13 @@ void FilesRenamer::UndoAfterException()
             renamedToNewNames[i] = false;
         }
     }
-    settledCount = 0;
+    // Of the settled files, those just returned and any whose way back the exception cut short are
+    // aside; the rest are home already, and moving them again would name them as left behind.
+    for (std::size_t i = 0; i < settled; ++i) {
+        if (files->Exists(temporaryNames[i])) {
+            MoveBack(i);
+        }
+    }
     PutBackMovedFiles();
 }
 

@@ -142,7 +142,7 @@ private:
     void PutBackMovedFiles();
     // After an exception in phase 3: the files that already took their new names go back to their
     // temporary ones, last first (a folder before the files renamed inside it), then every file
-    // goes back to its old name, as on a decline.
+    // still aside goes back to its old name, as on a decline.
     void UndoAfterException();
     // Moves file `i` from its temporary name back to its old one; false when the system refused.
     bool MoveBack(std::size_t i);

@@ -50,6 +50,26 @@ private:
     std::int32_t ComputeNewNames() override { throw std::bad_alloc(); }
 };
 
+// Runs out of memory as the renamer is about to give the `failAt`th file its new name, once.
+class ThrowingObserver final : public RenameObserver {
+public:
+    explicit ThrowingObserver(int renameToFailAt) : failAt(renameToFailAt) {}
+
+    bool BeforeSteps(Step /*step*/, const std::vector<StepPaths>& /*steps*/) override { return true; }
+    bool BeforeStep(Step step, const std::wstring& /*from*/, const std::wstring& /*to*/) override
+    {
+        if (step == Step::Rename && ++renames == failAt) {
+            throw std::bad_alloc();
+        }
+        return true;
+    }
+    void AfterStep(Step /*step*/, const std::wstring& /*from*/, const std::wstring& /*to*/, bool /*done*/) override {}
+
+private:
+    int failAt;
+    int renames = 0;
+};
+
 using FilesRenamerTest = RenameFixture;
 
 TEST_F(FilesRenamerTest, AnExceptionPutsEveryMovedFileBackAndGoesOn)
@@ -63,6 +83,23 @@ TEST_F(FilesRenamerTest, AnExceptionPutsEveryMovedFileBackAndGoesOn)
     EXPECT_EQ(ReadFileBytes(paths[2]), "two.txt");
     EXPECT_EQ(ListFolder(folder), (std::vector<std::wstring>{L"sub", L"two.txt"}));
     EXPECT_TRUE(TemporaryFilesIn(folder + L"\\sub").empty());
+}
+
+TEST_F(FilesRenamerTest, AnExceptionWhileRenamingPutsBackWhatIsAsideAndNamesNoFileThatIsHome)
+{
+    // The second file's new path is in another folder: it goes back to its old name before the
+    // third file's rename throws. The first returns from its new name; all four are home, and no
+    // line names a file as left under a temporary name.
+    const PathList paths{Make(L"one.txt"), Make(L"two.txt"), Make(L"three.txt"), Make(L"four.txt")};
+    ScriptedRenamer renamer(paths, 0, {At(L"A.txt"), At(L"elsewhere\\B.txt"), At(L"C.txt"), At(L"D.txt")});
+    ThrowingObserver observer(3);
+    renamer.Observe(observer);
+    OperationResult result;
+    EXPECT_THROW(renamer.Rename(result), std::bad_alloc);
+
+    EXPECT_EQ(ListFolder(folder), (std::vector<std::wstring>{L"four.txt", L"one.txt", L"three.txt", L"two.txt"}));
+    EXPECT_EQ(ReadFileBytes(paths[0]), "one.txt");
+    EXPECT_EQ(diagnostics.Text().find(L"temporary name"), std::wstring::npos) << diagnostics.Text();
 }
 
 TEST_F(FilesRenamerTest, RenamesThroughTemporaryNamesAndCountsMissingSources)
