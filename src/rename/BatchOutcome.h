@@ -19,6 +19,9 @@ public:
         BatchFolderAtNewPath,
         KeptNameAtNewPath,
         RenameFailed,
+        // Something outside the batch stands at its new path, and its drive has no recycle bin to
+        // take it: it would be deleted for good.
+        NoRecycleBin,
         // It had taken its new name, and gave it back to a file of the batch whose old name it
         // was and which could not be renamed.
         GaveNameBack,

@@ -42,6 +42,10 @@ public:
     virtual bool ShellRename(HWND owner, const std::wstring& from, const std::wstring& to) = 0;
     virtual bool ShellDelete(HWND owner, const std::wstring& path, bool recycle) = 0;
 
+    // Whether what is deleted from `folder` with the recycle bin allowed goes to a bin. Where there
+    // is none (a removable or network drive, a bin the system cannot reach) the shell deletes it
+    // for good, silently.
+    virtual bool HasRecycleBin(const std::wstring& folder) = 0;
     // Asks the person once whether `takenPaths` may go to the recycle bin; true on Yes.
     virtual bool AskToReplace(HWND owner, const std::vector<std::wstring>& takenPaths) = 0;
 

@@ -420,9 +420,24 @@ void FilesRenamer::NoteTakenPath(std::size_t i, std::wstring& newPath, std::vect
     if (HoldsMovedFiles(newPath) || (files->LinkTarget(newPath, target) && HoldsMovedFiles(target))) {
         NoteKept(i, BatchOutcome::Kept::BatchFolderAtNewPath);
         newPath.clear();
+    } else if (!HasRecycleBin(FolderOf(newPath))) {
+        // What the person is asked about goes to the recycle bin or stays: never gone for good.
+        NoteKept(i, BatchOutcome::Kept::NoRecycleBin);
+        newPath.clear();
     } else {
         takenPaths.push_back(newPath);
     }
+}
+
+bool FilesRenamer::HasRecycleBin(const std::wstring& folder)
+{
+    // A batch's taken paths mostly share one folder: the system is asked once a folder in a row.
+    if (!binChecked || !SamePath(folder, binFolder)) {
+        binFolder = folder;
+        binHere = files->HasRecycleBin(folder);
+        binChecked = true;
+    }
+    return binHere;
 }
 
 std::int32_t FilesRenamer::ConfirmOverwrite(const std::vector<std::wstring>& takenPaths, std::int32_t value)

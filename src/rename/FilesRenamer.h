@@ -63,8 +63,11 @@ protected:
     bool HoldsMovedFiles(const std::wstring& path) const;
     // For the naming step, for file `i`: when something stands at `newPath`, adds it to
     // `takenPaths`, or, when it is a folder holding files of the batch (which must not go to the
-    // recycle bin with it), clears `newPath` so that the file keeps its old name.
+    // recycle bin with it) or its drive has no recycle bin, clears `newPath` so that the file keeps
+    // its old name.
     void NoteTakenPath(std::size_t i, std::wstring& newPath, std::vector<std::wstring>& takenPaths);
+    // Whether `folder`'s drive has a recycle bin (see FileSystem::HasRecycleBin).
+    bool HasRecycleBin(const std::wstring& folder);
     // File `i` (an entry of `oldNames`) has no new path, for `why`.
     void NoteKept(std::size_t i, BatchOutcome::Kept why) const;
     // Asks once whether `takenPaths` (things outside the batch standing at new paths) may be
@@ -174,6 +177,10 @@ private:
     StrandedFiles stranded;
     // The placeholders of the group being moved aside, and any that could not be removed yet.
     PlaceholderFiles placeholders{*files};
+    // The last folder asked whether its drive has a recycle bin, and the answer.
+    std::wstring binFolder;
+    bool binChecked = false;
+    bool binHere = false;
     // Tells the observer, if any, of every step.
     StepAnnouncer announcer{temporaryNames, newNames, oldNames};
 };

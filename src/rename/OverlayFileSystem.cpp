@@ -171,6 +171,13 @@ bool OverlayFileSystem::ShellDelete(HWND /*owner*/, const std::wstring& path, bo
     return true;
 }
 
+bool OverlayFileSystem::HasRecycleBin(const std::wstring& folder)
+{
+    // The volume and its bin are the real disk's; a folder the batch moved stays on its volume.
+    const std::wstring real = Located(folder);
+    return ThePlatform().HasRecycleBin(real.empty() ? folder : real);
+}
+
 bool OverlayFileSystem::AskToReplace(HWND /*owner*/, const std::vector<std::wstring>& takenPaths)
 {
     // Named as they stand on the disk now, not through the temporary names of folders moved aside.

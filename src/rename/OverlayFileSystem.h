@@ -30,6 +30,7 @@ public:
     bool Move(const std::wstring& from, const std::wstring& to) override;
     bool ShellRename(HWND owner, const std::wstring& from, const std::wstring& to) override;
     bool ShellDelete(HWND owner, const std::wstring& path, bool recycle) override;
+    bool HasRecycleBin(const std::wstring& folder) override;
 
     bool AskToReplace(HWND owner, const std::vector<std::wstring>& takenPaths) override;
 

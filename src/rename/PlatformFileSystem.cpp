@@ -1,5 +1,6 @@
 #include "rename/PlatformFileSystem.h"
 
+#include <shellapi.h>
 #include <shlwapi.h>
 
 #include <array>
@@ -98,6 +99,23 @@ bool PlatformFileSystem::ShellDelete(HWND owner, const std::wstring& path, bool 
 {
     DeleteFileOperation remove(owner, path.c_str(), false, true, recycle);
     return remove.Execute();
+}
+
+bool PlatformFileSystem::HasRecycleBin(const std::wstring& folder)
+{
+    std::vector<wchar_t> root(folder.size() + MAX_PATH, L'\0');
+    if (!GetVolumePathNameW(folder.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+        return false;
+    }
+    // Windows keeps a bin on fixed drives only: sticks and memory cards, network shares, optical
+    // and RAM disks delete for good. And the shell reports on a bin only where it finds one (under
+    // Wine, a missing trash folder fails here).
+    if (GetDriveTypeW(root.data()) != DRIVE_FIXED) {
+        return false;
+    }
+    SHQUERYRBINFO bin{};
+    bin.cbSize = sizeof(bin);
+    return SUCCEEDED(SHQueryRecycleBinW(root.data(), &bin));
 }
 
 bool PlatformFileSystem::AskToReplace(HWND owner, const std::vector<std::wstring>& /*takenPaths*/)

@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/UniqueHandle.h"
 #include "rename/PathSpelling.h"
 #include "support/MessageBoxAnswerer.h"
 #include "tests/bulkrename/JournalProgram.h"
@@ -25,7 +28,8 @@ namespace {
 // A random tree and a batch of it, in the shapes people hand the renamer: names that are other
 // members' new names (A.txt, B, C.TXT… in shuffled order), names without dots, folders inside
 // folders of the batch listed before or after what they hold (also in the order "dir /s" lists a
-// tree), a path listed twice, a missing one.
+// tree), a path listed twice, a missing one, an empty file of someone's under a name of the form the
+// system gives placeholders (qms1234.tmp), in the batch or beside it.
 class RandomBatch {
 public:
     RandomBatch(std::mt19937& generator, const std::wstring& root, int seed) : random(generator)
@@ -99,11 +103,40 @@ public:
                 WriteFileBytes(folder + L"\\" + newName, "seed " + std::to_string(seed) + " in the way");
             }
         }
+        // Chosen by the seed, not drawn, so that every other seed makes the batch it always made.
+        // Made a day before the batch, as a person's file would be: a recovery takes an empty
+        // qms*.tmp made while its batch ran for a placeholder of that batch.
+        if (seed % 4 >= 2) {
+            wchar_t name[16];
+            std::swprintf(name, 16, L"qms%X.tmp", static_cast<unsigned>(seed) & 0xFFFFU);
+            placeholderLike = root + L"\\" + name;
+            WriteFileBytes(placeholderLike, "");
+            MakeADayOld(placeholderLike);
+            if (seed % 4 == 3) {
+                sources.push_back(placeholderLike);
+            }
+        }
     }
 
     std::vector<std::wstring> sources;
+    // The empty file of someone's named like a placeholder, if the batch has one.
+    std::wstring placeholderLike;
 
 private:
+    static void MakeADayOld(const std::wstring& path)
+    {
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER time{};
+        time.LowPart = now.dwLowDateTime;
+        time.HighPart = now.dwHighDateTime;
+        time.QuadPart -= 24ULL * 3600 * 10 * 1000 * 1000;
+        const FILETIME dayAgo{time.LowPart, time.HighPart};
+        const UniqueHandle file(
+            CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(file.IsValid() && SetFileTime(file.Get(), &dayAgo, &dayAgo, &dayAgo));
+    }
+
     // A name not yet in `folder` (compared without case).
     std::wstring FreshName(const std::wstring& folder, bool isFolder)
     {
@@ -230,6 +263,7 @@ struct Totals {
     int undoesKilled = 0;
     int placeholders = 0;
     int questions = 0;
+    int withoutRecycleBin = 0;
 };
 
 // Counts, content by content (files in the way may share one), the files of `expected` that
@@ -274,6 +308,13 @@ TEST_F(JournalFrontTest, CutShortAnywhereThenRecoveredNothingIsLost)
         const auto before = Snapshot(root);
         // Something outside the batch may stand at a new name: the batch asks, once.
         MessageBoxAnswerer answerer(random() % 2 == 0 ? IDYES : IDNO);
+        // One batch in five on a drive without a recycle bin, as on a memory card: nothing may be
+        // deleted for good, the undo and the recovery included.
+        std::optional<ScopedNoRecycleBin> noBin;
+        if (seed % 5 == 4) {
+            noBin.emplace();
+            ++totals.withoutRecycleBin;
+        }
 
         const std::wstring journal = At(L"seed " + std::to_wstring(seed) + L".journal");
         const std::wstring list = At(L"seed " + std::to_wstring(seed) + L".list");
@@ -338,7 +379,7 @@ TEST_F(JournalFrontTest, CutShortAnywhereThenRecoveredNothingIsLost)
                 EXPECT_EQ(recoverUndo.exitCode, 0u) << context << recoverUndo.standardOutput;
                 EXPECT_EQ(Snapshot(root), renamed) << context << "undo killed after " << undoTrigger
                                                    << " journal records\nrecovery:\n" << recoverUndo.standardOutput;
-                EXPECT_EQ(TemporaryFileBelow(root), L"") << context;
+                EXPECT_EQ(TemporaryFileBelow(root, batch.placeholderLike), L"") << context;
             }
             DeleteFileW(undoJournal.c_str());
             const ProcessRun undo = Front(L"--no-journal --undo " + Quoted(journal), root);
@@ -374,7 +415,7 @@ TEST_F(JournalFrontTest, CutShortAnywhereThenRecoveredNothingIsLost)
         const auto expected = WithoutRecycled(before, wholeJournal, root);
         CountLostAndMisplaced(expected, after, totals);
         EXPECT_EQ(after, expected) << context << "before:\n" << Describe(before) << "after:\n" << Describe(after);
-        EXPECT_EQ(TemporaryFileBelow(root), L"") << context;
+        EXPECT_EQ(TemporaryFileBelow(root, batch.placeholderLike), L"") << context;
 
         // Whatever ended the batch, its journal now reads as finished, and nothing more moves.
         const ProcessRun again = Front(L"--recover " + Quoted(journal), root);
@@ -393,10 +434,10 @@ TEST_F(JournalFrontTest, CutShortAnywhereThenRecoveredNothingIsLost)
     std::printf("%d batches: %d killed, %d with a full journal disk (%d left a step in doubt); %d power cuts (%d left "
                 "zeros); %d reached the end first (the undo of %d of them killed and recovered); recoveries: %d "
                 "killed and run again, %d matched their dry run line for line, %d removed a placeholder; %d questions "
-                "answered\n",
+                "answered; %d without a recycle bin\n",
                 totals.batches, totals.killed, totals.diskFull, totals.inDoubt, totals.powerCuts, totals.zeroFilled,
                 totals.finishedFirst, totals.undoesKilled, totals.recoveriesKilled, totals.dryRunsCompared,
-                totals.placeholders, totals.questions);
+                totals.placeholders, totals.questions, totals.withoutRecycleBin);
     const int faults = totals.killed + totals.diskFull + totals.powerCuts + totals.recoveriesKilled + totals.undoesKilled;
     std::printf("cut-short batches: %d batches, %d faults injected, %d files lost, %d misplaced\n", totals.batches,
                 faults, totals.lost, totals.misplaced);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "rename/PathSpelling.h"
 #include "rename/journal/JournalFormat.h"
 #include "rename/journal/JournalRecord.h"
 
@@ -139,14 +140,16 @@ bool KillAfter(const std::wstring& arguments, const std::wstring& root, const st
     return killed;
 }
 
-std::wstring TemporaryFileBelow(const std::wstring& root)
+std::wstring TemporaryFileBelow(const std::wstring& root, const std::wstring& except)
 {
     for (const std::wstring& name : TemporaryFilesIn(root)) {
-        return root + L"\\" + name;
+        if (!SamePath(root + L"\\" + name, except)) {
+            return root + L"\\" + name;
+        }
     }
     for (const std::wstring& name : ListFolder(root)) {
         if (IsFolder(root + L"\\" + name)) {
-            const std::wstring found = TemporaryFileBelow(root + L"\\" + name);
+            const std::wstring found = TemporaryFileBelow(root + L"\\" + name, except);
             if (!found.empty()) {
                 return found;
             }

@@ -42,8 +42,8 @@ std::string AsideRecords(const std::string& from, const std::string& to, const s
 bool KillAfter(const std::wstring& arguments, const std::wstring& root, const std::wstring& journal, bool byRecords,
                std::size_t trigger);
 
-// A qms*.tmp file anywhere below `root`; empty when there is none.
-std::wstring TemporaryFileBelow(const std::wstring& root);
+// A qms*.tmp file anywhere below `root` other than `except`; empty when there is none.
+std::wstring TemporaryFileBelow(const std::wstring& root, const std::wstring& except = {});
 
 int EnvironmentNumber(const char* name, int fallback);
 

@@ -250,6 +250,41 @@ TEST_F(JournalFrontTest, AnUndoAfterYesNamesWhatStaysInTheRecycleBin)
     EXPECT_FALSE(PathExists(At(L"Sub\\B.txt")));
 }
 
+TEST_F(JournalFrontTest, WithoutARecycleBinNothingIsReplacedAndNothingDeletedForGood)
+{
+    // As on a memory card: the shell would delete for good, silently, what the batch meant to send
+    // to the recycle bin. The file whose new name is taken keeps its name, the rest are renamed, no
+    // question is asked, and the dry runs say so first.
+    Make(L"x.txt", "x");
+    Make(L"y.txt", "y");
+    Make(L"A.txt", "someone else's");
+    const ScopedNoRecycleBin noBin;
+    // Answers Yes to a question that must not come, so that a run that asks ends, with the test failed.
+    MessageBoxAnswerer answerer(IDYES);
+    const std::string why = " (what stands at its new path would be deleted for good: this drive has no recycle "
+                            "bin)\n";
+    const ProcessRun dryRun = Run(L"--dry-run x.txt y.txt");
+    EXPECT_EQ(dryRun.standardOutput, "refused: " + Utf8(At(L"x.txt")) + why + Utf8(At(L"y.txt")) + " -> " +
+                                         Utf8(At(L"B.txt")) + "\nwould end: status=3 SomeFilesFailed operation=12 "
+                                         "succeeded=1 failed=1 message=\"1 files failed to rename.\"\n");
+    const std::wstring j1 = At(L"j1.journal");
+    EXPECT_EQ(RenameWithJournal(j1, {L"x.txt", L"y.txt"}).exitCode, 3u);
+    EXPECT_EQ(ReadFileBytes(At(L"A.txt")), "someone else's");
+    EXPECT_EQ(ReadFileBytes(At(L"x.txt")), "x");
+    EXPECT_EQ(ReadFileBytes(At(L"B.txt")), "y");
+
+    // The undo meets the same: another y.txt stands where B.txt would go back.
+    Make(L"y.txt", "another y");
+    const ProcessRun undoDryRun = Run(L"--undo --dry-run " + Quoted(j1));
+    EXPECT_EQ(undoDryRun.standardOutput, "refused: " + Utf8(At(L"B.txt")) + why +
+                                             "would undo: 0 back to their old names, 1 left\n");
+    const ProcessRun undo = Run(L"--no-journal --undo " + Quoted(j1));
+    EXPECT_EQ(undo.exitCode, 3u) << undo.standardOutput << undo.standardError;
+    EXPECT_EQ(ReadFileBytes(At(L"y.txt")), "another y");
+    EXPECT_EQ(ReadFileBytes(At(L"B.txt")), "y");
+    EXPECT_TRUE(answerer.Stop().empty());
+}
+
 TEST_F(JournalFrontTest, AnUndosDryRunNamesWhatStandsAtAnOldNameAndTheQuestion)
 {
     Make(L"photos\\p1.jpg", "p1");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -233,11 +234,14 @@ struct Shape {
     std::vector<std::wstring> make;
     std::vector<std::wstring> batch;
     std::wstring heldOpen;
+    // Run as on a memory card: the programs find no recycle bin.
+    bool noRecycleBin = false;
 };
 
 // Batches drawn the way people make them: names that are other files' new names, names without a
 // dot, names that are not ASCII, a folder listed before (or after) what it holds, a file listed
-// twice or gone, things outside the batch standing at new names.
+// twice or gone, things outside the batch standing at new names, on a drive with a recycle bin or
+// without.
 Shape RandomShape(unsigned seed)
 {
     std::mt19937 random(seed);
@@ -278,6 +282,7 @@ Shape RandomShape(unsigned seed)
     if (chance(0.3)) {
         shape.batch.push_back(L"gone.txt");
     }
+    shape.noRecycleBin = chance(0.3);
     return shape;
 }
 
@@ -292,6 +297,11 @@ std::vector<Shape> Shapes()
         {"missing and listed twice", {L"a.txt", L"b.txt"}, {L"a.txt", L"gone.txt", L"a.txt", L"b.txt"}, {}},
         {"a folder before what it holds", {L"D\\", L"D\\x.txt", L"D\\y.txt"}, {L"D", L"D\\x.txt", L"D\\y.txt"}, {}},
         {"new names taken by files outside the batch", {L"x.txt", L"y.txt", L"A.txt", L"B.txt"}, {L"x.txt", L"y.txt"}, {}},
+        {"new names taken on a drive without a recycle bin",
+         {L"x.txt", L"y.txt", L"A.txt"},
+         {L"x.txt", L"y.txt"},
+         {},
+         true},
         {"a file held open", {L"x.txt", L"y.txt"}, {L"x.txt", L"y.txt"}, L"y.txt"},
     };
     for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -387,6 +397,10 @@ TEST_F(RenameWindowTest, RowsAreTheConsolesDryRunAndRenameLeavesWhatTheConsoleLe
 {
     for (const Shape& shape : Shapes()) {
         SCOPED_TRACE(shape.name);
+        std::optional<ScopedNoRecycleBin> noBin;
+        if (shape.noRecycleBin) {
+            noBin.emplace();
+        }
         Build(shape);
         const std::wstring list = ListOf(shape.batch);
         UniqueHandle held = HoldOpen(shape.heldOpen);
@@ -415,6 +429,17 @@ TEST_F(RenameWindowTest, RowsAreTheConsolesDryRunAndRenameLeavesWhatTheConsoleLe
         held.Reset();
         const std::map<std::wstring, std::string> byWindow = Snapshot(folder);
         const std::size_t windowTrash = TrashCount();
+        if (shape.noRecycleBin) {
+            // Without a bin to take it, nothing the folder held may be gone: every content is still there.
+            const auto contents = [](const std::map<std::wstring, std::string>& snapshot) {
+                std::multiset<std::string> held;
+                for (const auto& [path, content] : snapshot) {
+                    held.insert(content);
+                }
+                return held;
+            };
+            EXPECT_EQ(contents(byWindow), contents(before));
+        }
 
         Build(shape);
         held = HoldOpen(shape.heldOpen);

@@ -303,6 +303,24 @@ std::string TrashedItemOrigin(const std::wstring& trashedName)
     return PercentDecode(info.substr(start + 5, end - start - 5));
 }
 
+ScopedNoRecycleBin::ScopedNoRecycleBin()
+{
+    std::array<wchar_t, 4096> value{};
+    const DWORD length = GetEnvironmentVariableW(L"XDG_DATA_HOME", value.data(), static_cast<DWORD>(value.size()));
+    dataHome.assign(value.data(), length);
+    const std::wstring unixBlocker = dataHome + L"-no-trash";
+    blocker = L"Z:" + unixBlocker;
+    std::replace(blocker.begin(), blocker.end(), L'/', L'\\');
+    WriteFileBytes(blocker, "not a folder");
+    SetEnvironmentVariableW(L"XDG_DATA_HOME", unixBlocker.c_str());
+}
+
+ScopedNoRecycleBin::~ScopedNoRecycleBin()
+{
+    SetEnvironmentVariableW(L"XDG_DATA_HOME", dataHome.c_str());
+    DeleteFileW(blocker.c_str());
+}
+
 void ClearTrash()
 {
     // Only the contents: Wine sets the Trash folders up once per process and expects them to stay.

@@ -51,5 +51,21 @@ std::string TrashedItemOrigin(const std::wstring& trashedName);
 
 // Empties the test run's recycle bin.
 void ClearTrash();
+
+// While it lives, the programs this test starts find no recycle bin, as on a memory card or a
+// network share: Wine then has no Trash, since XDG_DATA_HOME names a file where its folder would
+// be made.
+class ScopedNoRecycleBin {
+public:
+    ScopedNoRecycleBin();
+    ~ScopedNoRecycleBin();
+
+    ScopedNoRecycleBin(const ScopedNoRecycleBin&) = delete;
+    ScopedNoRecycleBin& operator=(const ScopedNoRecycleBin&) = delete;
+
+private:
+    std::wstring dataHome;
+    std::wstring blocker;
+};
 // The names of the renamer's temporary files (qms*.tmp) in a folder.
 std::vector<std::wstring> TemporaryFilesIn(const std::wstring& folder);
