@@ -9,8 +9,7 @@ const wchar_t* ReasonText(BatchOutcome::Kept why)
     case BatchOutcome::Kept::BatchFolderAtNewPath: return L"a folder holding files of the batch stands at its new path";
     case BatchOutcome::Kept::KeptNameAtNewPath: return L"a file that keeps its name holds its new path";
     case BatchOutcome::Kept::RenameFailed: return L"the system refused the rename";
-    case BatchOutcome::Kept::NoRecycleBin:
-        return L"what stands at its new path would be deleted for good: this drive has no recycle bin";
+    case BatchOutcome::Kept::NoRecycleBin: return L"its new name is taken and this drive has no recycle bin";
     case BatchOutcome::Kept::GaveNameBack: return L"gave its new name back to a file that could not be renamed";
     case BatchOutcome::Kept::NoReason: break;
     }

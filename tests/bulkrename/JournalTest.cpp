@@ -261,8 +261,7 @@ TEST_F(JournalFrontTest, WithoutARecycleBinNothingIsReplacedAndNothingDeletedFor
     const ScopedNoRecycleBin noBin;
     // Answers Yes to a question that must not come, so that a run that asks ends, with the test failed.
     MessageBoxAnswerer answerer(IDYES);
-    const std::string why = " (what stands at its new path would be deleted for good: this drive has no recycle "
-                            "bin)\n";
+    const std::string why = " (its new name is taken and this drive has no recycle bin)\n";
     const ProcessRun dryRun = Run(L"--dry-run x.txt y.txt");
     EXPECT_EQ(dryRun.standardOutput, "refused: " + Utf8(At(L"x.txt")) + why + Utf8(At(L"y.txt")) + " -> " +
                                          Utf8(At(L"B.txt")) + "\nwould end: status=3 SomeFilesFailed operation=12 "
