@@ -110,12 +110,40 @@ bool PlatformFileSystem::HasRecycleBin(const std::wstring& folder)
     // Windows keeps a bin on fixed drives only: sticks and memory cards, network shares, optical
     // and RAM disks delete for good. And the shell reports on a bin only where it finds one (under
     // Wine, a missing trash folder fails here).
-    if (GetDriveTypeW(root.data()) != DRIVE_FIXED) {
+    if (GetDriveTypeW(root.data()) != DRIVE_FIXED || RecycleBinTurnedOff(root.data())) {
         return false;
     }
     SHQUERYRBINFO bin{};
     bin.cbSize = sizeof(bin);
     return SUCCEEDED(SHQueryRecycleBinW(root.data(), &bin));
+}
+
+bool RecycleBinTurnedOff(const wchar_t* volumeRoot)
+{
+    const auto isOne = [](HKEY hive, const std::wstring& key, const wchar_t* value) {
+        DWORD number = 0;
+        DWORD bytes = sizeof(number);
+        return RegGetValueW(hive, key.c_str(), value, RRF_RT_REG_DWORD, nullptr, &number, &bytes) == ERROR_SUCCESS &&
+               number == 1;
+    };
+    // "Do not move deleted files to the Recycle Bin", for this user or for everyone.
+    const std::wstring policy = L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+    if (isOne(HKEY_CURRENT_USER, policy, L"NoRecycleFiles") || isOne(HKEY_LOCAL_MACHINE, policy, L"NoRecycleFiles")) {
+        return true;
+    }
+    // The bin's own "Don't move files to the Recycle Bin" is kept per volume, under its GUID.
+    std::array<wchar_t, 64> volume{};
+    if (!GetVolumeNameForVolumeMountPointW(volumeRoot, volume.data(), static_cast<DWORD>(volume.size()))) {
+        return false;
+    }
+    const std::wstring name(volume.data());
+    const std::size_t open = name.find(L'{');
+    const std::size_t close = name.find(L'}');
+    return open != std::wstring::npos && close != std::wstring::npos && open < close &&
+           isOne(HKEY_CURRENT_USER,
+                 L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\BitBucket\\Volume\\" +
+                     name.substr(open, close - open + 1),
+                 L"NukeOnDelete");
 }
 
 bool PlatformFileSystem::AskToReplace(HWND owner, const std::vector<std::wstring>& /*takenPaths*/)

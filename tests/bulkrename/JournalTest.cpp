@@ -2,8 +2,11 @@
 // every kind of ending, recovered from journals cut short or planted, and exact names kept.
 #include <windows.h>
 
+#include <array>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/UniqueHandle.h"
@@ -250,38 +253,82 @@ TEST_F(JournalFrontTest, AnUndoAfterYesNamesWhatStaysInTheRecycleBin)
     EXPECT_FALSE(PathExists(At(L"Sub\\B.txt")));
 }
 
+// A number under HKEY_CURRENT_USER while it lives.
+class ScopedUserNumber {
+public:
+    ScopedUserNumber(std::wstring keyPath, const wchar_t* valueName, DWORD number)
+        : key(std::move(keyPath)), name(valueName)
+    {
+        EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name, REG_DWORD, &number, sizeof(number)),
+                  ERROR_SUCCESS);
+    }
+    ~ScopedUserNumber() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key.c_str(), name); }
+
+    ScopedUserNumber(const ScopedUserNumber&) = delete;
+    ScopedUserNumber& operator=(const ScopedUserNumber&) = delete;
+
+private:
+    std::wstring key;
+    const wchar_t* name;
+};
+
+// Where Windows keeps a volume's "Don't move files to the Recycle Bin", for the volume of `path`.
+std::wstring RecycleBinSettingsOf(const std::wstring& path)
+{
+    std::array<wchar_t, MAX_PATH> root{};
+    std::array<wchar_t, 64> volume{};
+    EXPECT_TRUE(GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size())));
+    EXPECT_TRUE(GetVolumeNameForVolumeMountPointW(root.data(), volume.data(), static_cast<DWORD>(volume.size())));
+    const std::wstring name(volume.data());
+    const std::size_t open = name.find(L'{');
+    return L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\BitBucket\\Volume\\" +
+           name.substr(open, name.find(L'}') - open + 1);
+}
+
 TEST_F(JournalFrontTest, WithoutARecycleBinNothingIsReplacedAndNothingDeletedForGood)
 {
-    // As on a memory card: the shell would delete for good, silently, what the batch meant to send
-    // to the recycle bin. The file whose new name is taken keeps its name, the rest are renamed, no
-    // question is asked, and the dry runs say so first.
-    Make(L"x.txt", "x");
-    Make(L"y.txt", "y");
-    Make(L"A.txt", "someone else's");
-    const ScopedNoRecycleBin noBin;
-    // Answers Yes to a question that must not come, so that a run that asks ends, with the test failed.
-    MessageBoxAnswerer answerer(IDYES);
+    // As on a memory card, or where the person turned the bin off: the shell would delete for good,
+    // silently, what the batch meant to send to the recycle bin. The file whose new name is taken
+    // keeps its name, the rest are renamed, no question is asked, and the dry runs say so first.
     const std::string why = " (its new name is taken and this drive has no recycle bin)\n";
-    const ProcessRun dryRun = Run(L"--dry-run x.txt y.txt");
-    EXPECT_EQ(dryRun.standardOutput, "refused: " + Utf8(At(L"x.txt")) + why + Utf8(At(L"y.txt")) + " -> " +
-                                         Utf8(At(L"B.txt")) + "\nwould end: status=3 SomeFilesFailed operation=12 "
-                                         "succeeded=1 failed=1 message=\"1 files failed to rename.\"\n");
-    const std::wstring j1 = At(L"j1.journal");
-    EXPECT_EQ(RenameWithJournal(j1, {L"x.txt", L"y.txt"}).exitCode, 3u);
-    EXPECT_EQ(ReadFileBytes(At(L"A.txt")), "someone else's");
-    EXPECT_EQ(ReadFileBytes(At(L"x.txt")), "x");
-    EXPECT_EQ(ReadFileBytes(At(L"B.txt")), "y");
+    for (const wchar_t* without : {L"no Trash", L"the bin turned off for the drive", L"the bin turned off by policy"}) {
+        SCOPED_TRACE(Utf8(without));
+        const std::wstring here = At(without);
+        const std::wstring x = Make(std::wstring(without) + L"\\x.txt", "x");
+        const std::wstring y = Make(std::wstring(without) + L"\\y.txt", "y");
+        Make(std::wstring(without) + L"\\A.txt", "someone else's");
+        std::optional<ScopedNoRecycleBin> noTrash;
+        std::optional<ScopedUserNumber> turnedOff;
+        if (without == std::wstring(L"no Trash")) {
+            noTrash.emplace();
+        } else if (without == std::wstring(L"the bin turned off for the drive")) {
+            turnedOff.emplace(RecycleBinSettingsOf(here), L"NukeOnDelete", 1);
+        } else {
+            turnedOff.emplace(L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", L"NoRecycleFiles", 1);
+        }
+        // Answers Yes to a question that must not come, so that a run that asks ends, with the test failed.
+        MessageBoxAnswerer answerer(IDYES);
+        const ProcessRun dryRun = Run(L"--dry-run " + Quoted(x) + L" " + Quoted(y));
+        EXPECT_EQ(dryRun.standardOutput, "refused: " + Utf8(x) + why + Utf8(y) + " -> " + Utf8(here + L"\\B.txt") +
+                                             "\nwould end: status=3 SomeFilesFailed operation=12 succeeded=1 failed=1 "
+                                             "message=\"1 files failed to rename.\"\n");
+        const std::wstring journal = here + L".journal";
+        EXPECT_EQ(RenameWithJournal(journal, {x, y}).exitCode, 3u);
+        EXPECT_EQ(ReadFileBytes(here + L"\\A.txt"), "someone else's");
+        EXPECT_EQ(ReadFileBytes(x), "x");
+        EXPECT_EQ(ReadFileBytes(here + L"\\B.txt"), "y");
 
-    // The undo meets the same: another y.txt stands where B.txt would go back.
-    Make(L"y.txt", "another y");
-    const ProcessRun undoDryRun = Run(L"--undo --dry-run " + Quoted(j1));
-    EXPECT_EQ(undoDryRun.standardOutput, "refused: " + Utf8(At(L"B.txt")) + why +
-                                             "would undo: 0 back to their old names, 1 left\n");
-    const ProcessRun undo = Run(L"--no-journal --undo " + Quoted(j1));
-    EXPECT_EQ(undo.exitCode, 3u) << undo.standardOutput << undo.standardError;
-    EXPECT_EQ(ReadFileBytes(At(L"y.txt")), "another y");
-    EXPECT_EQ(ReadFileBytes(At(L"B.txt")), "y");
-    EXPECT_TRUE(answerer.Stop().empty());
+        // The undo meets the same: another y.txt stands where B.txt would go back.
+        Make(std::wstring(without) + L"\\y.txt", "another y");
+        const ProcessRun undoDryRun = Run(L"--undo --dry-run " + Quoted(journal));
+        EXPECT_EQ(undoDryRun.standardOutput,
+                  "refused: " + Utf8(here + L"\\B.txt") + why + "would undo: 0 back to their old names, 1 left\n");
+        const ProcessRun undo = Run(L"--no-journal --undo " + Quoted(journal));
+        EXPECT_EQ(undo.exitCode, 3u) << undo.standardOutput << undo.standardError;
+        EXPECT_EQ(ReadFileBytes(y), "another y");
+        EXPECT_EQ(ReadFileBytes(here + L"\\B.txt"), "y");
+        EXPECT_TRUE(answerer.Stop().empty());
+    }
 }
 
 TEST_F(JournalFrontTest, AnUndosDryRunNamesWhatStandsAtAnOldNameAndTheQuestion)
