@@ -42,10 +42,14 @@ public:
     virtual bool ShellRename(HWND owner, const std::wstring& from, const std::wstring& to) = 0;
     virtual bool ShellDelete(HWND owner, const std::wstring& path, bool recycle) = 0;
 
-    // Whether what is deleted from `folder` with the recycle bin allowed goes to a bin. Where there
-    // is none (a removable or network drive, a bin the system cannot reach) the shell deletes it
-    // for good, silently.
-    virtual bool HasRecycleBin(const std::wstring& folder) = 0;
+    // The root of the volume that holds `folder` ("C:\\", a mount point, "\\\\server\\share\\");
+    // empty when the system cannot tell.
+    virtual std::wstring VolumeOf(const std::wstring& folder) = 0;
+    // Whether what is deleted from the volume at `root` with the recycle bin allowed goes to a bin.
+    // Where there is none (a removable or network drive, a bin turned off or that the system cannot
+    // reach) the shell deletes it for good, silently. Asking may take seconds: the system counts
+    // what the bin holds.
+    virtual bool HasRecycleBin(const std::wstring& root) = 0;
     // Asks the person once whether `takenPaths` may go to the recycle bin; true on Yes.
     virtual bool AskToReplace(HWND owner, const std::vector<std::wstring>& takenPaths) = 0;
 

@@ -431,13 +431,19 @@ void FilesRenamer::NoteTakenPath(std::size_t i, std::wstring& newPath, std::vect
 
 bool FilesRenamer::HasRecycleBin(const std::wstring& folder)
 {
-    // A batch's taken paths mostly share one folder: the system is asked once a folder in a row.
-    if (!binChecked || !SamePath(folder, binFolder)) {
-        binFolder = folder;
-        binHere = files->HasRecycleBin(folder);
-        binChecked = true;
+    // Asked once a volume: the system counts what a bin holds to answer, seconds for a full one.
+    const std::wstring root = files->VolumeOf(folder);
+    if (root.empty()) {
+        return false;
     }
-    return binHere;
+    for (const auto& [volume, hasBin] : recycleBins) {
+        if (SamePath(volume, root)) {
+            return hasBin;
+        }
+    }
+    const bool hasBin = files->HasRecycleBin(root);
+    recycleBins.emplace_back(root, hasBin);
+    return hasBin;
 }
 
 std::int32_t FilesRenamer::ConfirmOverwrite(const std::vector<std::wstring>& takenPaths, std::int32_t value)
@@ -572,6 +578,7 @@ bool FilesRenamer::MoveBack(std::size_t i)
     const bool movedBack = files->ShellRename(ownerWindow, temporaryNames[i], oldNames[i]);
     announcer.Report(RenameObserver::Step::MoveBack, temporaryNames[i], oldNames[i], movedBack);
     if (movedBack) {
+        stranded.Returned(temporaryNames[i]);
         stranded.FollowMovedFolder(temporaryNames[i], oldNames[i]);
     } else {
         stranded.Add(temporaryNames[i], oldNames[i]);

@@ -177,10 +177,8 @@ private:
     StrandedFiles stranded;
     // The placeholders of the group being moved aside, and any that could not be removed yet.
     PlaceholderFiles placeholders{*files};
-    // The last folder asked whether its drive has a recycle bin, and the answer.
-    std::wstring binFolder;
-    bool binChecked = false;
-    bool binHere = false;
+    // The volumes asked whether they have a recycle bin, with the answers.
+    std::vector<std::pair<std::wstring, bool>> recycleBins;
     // Tells the observer, if any, of every step.
     StepAnnouncer announcer{temporaryNames, newNames, oldNames};
 };

@@ -171,11 +171,11 @@ bool OverlayFileSystem::ShellDelete(HWND /*owner*/, const std::wstring& path, bo
     return true;
 }
 
-bool OverlayFileSystem::HasRecycleBin(const std::wstring& folder)
+std::wstring OverlayFileSystem::VolumeOf(const std::wstring& folder)
 {
-    // The volume and its bin are the real disk's; a folder the batch moved stays on its volume.
+    // The volumes are the real disk's; a folder the batch moved stays on its volume.
     const std::wstring real = Located(folder);
-    return ThePlatform().HasRecycleBin(real.empty() ? folder : real);
+    return ThePlatform().VolumeOf(real.empty() ? folder : real);
 }
 
 bool OverlayFileSystem::AskToReplace(HWND /*owner*/, const std::vector<std::wstring>& takenPaths)

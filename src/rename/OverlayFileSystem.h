@@ -30,7 +30,8 @@ public:
     bool Move(const std::wstring& from, const std::wstring& to) override;
     bool ShellRename(HWND owner, const std::wstring& from, const std::wstring& to) override;
     bool ShellDelete(HWND owner, const std::wstring& path, bool recycle) override;
-    bool HasRecycleBin(const std::wstring& folder) override;
+    std::wstring VolumeOf(const std::wstring& folder) override;
+    bool HasRecycleBin(const std::wstring& root) override { return ThePlatform().HasRecycleBin(root); }
 
     bool AskToReplace(HWND owner, const std::vector<std::wstring>& takenPaths) override;
 

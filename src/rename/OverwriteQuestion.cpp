@@ -23,7 +23,9 @@ std::int32_t AskToReplaceTakenPaths(FileSystem& files, HWND owner, const std::ve
         if (!announcer.Announce(RenameObserver::Step::Recycle, takenPath, {})) {
             return -1;
         }
-        const bool recycled = files.ShellDelete(owner, takenPath, true);
+        // The shell can report a delete it did not make (the bin gone while the question was open,
+        // say): what still stands there was not recycled.
+        const bool recycled = files.ShellDelete(owner, takenPath, true) && !files.Exists(takenPath);
         announcer.Report(RenameObserver::Step::Recycle, takenPath, {}, recycled);
         if (!recycled) {
             return -1;

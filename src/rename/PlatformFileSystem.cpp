@@ -101,21 +101,28 @@ bool PlatformFileSystem::ShellDelete(HWND owner, const std::wstring& path, bool 
     return remove.Execute();
 }
 
-bool PlatformFileSystem::HasRecycleBin(const std::wstring& folder)
+std::wstring PlatformFileSystem::VolumeOf(const std::wstring& folder)
 {
-    std::vector<wchar_t> root(folder.size() + MAX_PATH, L'\0');
-    if (!GetVolumePathNameW(folder.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
-        return false;
+    // A file at a drive's root lies in folder "E:", which names that drive's current folder.
+    const std::wstring asked = folder.size() == 2 && folder[1] == L':' ? folder + L'\\' : folder;
+    std::vector<wchar_t> root(asked.size() + MAX_PATH, L'\0');
+    if (!GetVolumePathNameW(asked.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+        return {};
     }
+    return root.data();
+}
+
+bool PlatformFileSystem::HasRecycleBin(const std::wstring& root)
+{
     // Windows keeps a bin on fixed drives only: sticks and memory cards, network shares, optical
     // and RAM disks delete for good. And the shell reports on a bin only where it finds one (under
     // Wine, a missing trash folder fails here).
-    if (GetDriveTypeW(root.data()) != DRIVE_FIXED || RecycleBinTurnedOff(root.data())) {
+    if (root.empty() || GetDriveTypeW(root.c_str()) != DRIVE_FIXED || RecycleBinTurnedOff(root.c_str())) {
         return false;
     }
     SHQUERYRBINFO bin{};
     bin.cbSize = sizeof(bin);
-    return SUCCEEDED(SHQueryRecycleBinW(root.data(), &bin));
+    return SUCCEEDED(SHQueryRecycleBinW(root.c_str(), &bin));
 }
 
 bool RecycleBinTurnedOff(const wchar_t* volumeRoot)

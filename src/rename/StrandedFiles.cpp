@@ -9,6 +9,15 @@ void StrandedFiles::Add(const std::wstring& where, const std::wstring& oldName)
     byFolder.Add(FolderOf(where), files.size() - 1);
 }
 
+void StrandedFiles::Returned(const std::wstring& where)
+{
+    for (auto& file : files) {
+        if (SamePath(file.first, where)) {
+            file.first.clear();
+        }
+    }
+}
+
 void StrandedFiles::FollowMovedFolder(const std::wstring& from, const std::wstring& to)
 {
     if (byFolder.Empty()) {
@@ -26,6 +35,9 @@ void StrandedFiles::FollowMovedFolder(const std::wstring& from, const std::wstri
 void StrandedFiles::Report()
 {
     for (const auto& [where, oldName] : files) {
+        if (where.empty()) {
+            continue;
+        }
         DiagnosticStream() << L"FilesRenamer::Rename: File left under a temporary name: ";
         WriteUtf8(where, false, DiagnosticStream());
         DiagnosticStream() << L" (old name: ";

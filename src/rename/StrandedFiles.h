@@ -13,6 +13,8 @@
 class StrandedFiles {
 public:
     void Add(const std::wstring& where, const std::wstring& oldName);
+    // The file named at `where` got home after all (tried again after an exception).
+    void Returned(const std::wstring& where);
     // The folder at `from` moved to `to`.
     void FollowMovedFolder(const std::wstring& from, const std::wstring& to);
     // Names every file, with its old name, in a line; then forgets them.

@@ -51,14 +51,26 @@ private:
 };
 
 // Runs out of memory as the renamer is about to give the `failAt`th file its new name, once.
+// With `blocked`, the first move back to that path finds a file of someone's there, gone again by
+// the time of the exception.
 class ThrowingObserver final : public RenameObserver {
 public:
-    explicit ThrowingObserver(int renameToFailAt) : failAt(renameToFailAt) {}
+    explicit ThrowingObserver(int renameToFailAt, std::wstring blockedPath = {})
+        : failAt(renameToFailAt), blocked(std::move(blockedPath))
+    {
+    }
 
     bool BeforeSteps(Step /*step*/, const std::vector<StepPaths>& /*steps*/) override { return true; }
-    bool BeforeStep(Step step, const std::wstring& /*from*/, const std::wstring& /*to*/) override
+    bool BeforeStep(Step step, const std::wstring& /*from*/, const std::wstring& to) override
     {
+        if (step == Step::MoveBack && !blocked.empty() && to == blocked) {
+            WriteFileBytes(blocked, "in the way for a moment");
+        }
         if (step == Step::Rename && ++renames == failAt) {
+            if (!blocked.empty()) {
+                DeleteFileW(blocked.c_str());
+                blocked.clear();
+            }
             throw std::bad_alloc();
         }
         return true;
@@ -67,6 +79,7 @@ public:
 
 private:
     int failAt;
+    std::wstring blocked;
     int renames = 0;
 };
 
@@ -88,18 +101,26 @@ TEST_F(FilesRenamerTest, AnExceptionPutsEveryMovedFileBackAndGoesOn)
 TEST_F(FilesRenamerTest, AnExceptionWhileRenamingPutsBackWhatIsAsideAndNamesNoFileThatIsHome)
 {
     // The second file's new path is in another folder: it goes back to its old name before the
-    // third file's rename throws. The first returns from its new name; all four are home, and no
-    // line names a file as left under a temporary name.
-    const PathList paths{Make(L"one.txt"), Make(L"two.txt"), Make(L"three.txt"), Make(L"four.txt")};
-    ScriptedRenamer renamer(paths, 0, {At(L"A.txt"), At(L"elsewhere\\B.txt"), At(L"C.txt"), At(L"D.txt")});
-    ThrowingObserver observer(3);
-    renamer.Observe(observer);
-    OperationResult result;
-    EXPECT_THROW(renamer.Rename(result), std::bad_alloc);
+    // third file's rename throws (or tries to, and finds that name taken for a moment). The first
+    // returns from its new name; all four are home, and no line names a file as left under a
+    // temporary name.
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "the first way back blocked" : "");
+        RemoveTree(folder);
+        CreateFolder(folder);
+        const PathList paths{Make(L"one.txt"), Make(L"two.txt"), Make(L"three.txt"), Make(L"four.txt")};
+        ScriptedRenamer renamer(paths, 0, {At(L"A.txt"), At(L"elsewhere\\B.txt"), At(L"C.txt"), At(L"D.txt")});
+        ThrowingObserver observer(3, blocked ? paths[1] : std::wstring());
+        renamer.Observe(observer);
+        OperationResult result;
+        const std::size_t linesBefore = diagnostics.Text().size();
+        EXPECT_THROW(renamer.Rename(result), std::bad_alloc);
 
-    EXPECT_EQ(ListFolder(folder), (std::vector<std::wstring>{L"four.txt", L"one.txt", L"three.txt", L"two.txt"}));
-    EXPECT_EQ(ReadFileBytes(paths[0]), "one.txt");
-    EXPECT_EQ(diagnostics.Text().find(L"temporary name"), std::wstring::npos) << diagnostics.Text();
+        EXPECT_EQ(ListFolder(folder), (std::vector<std::wstring>{L"four.txt", L"one.txt", L"three.txt", L"two.txt"}));
+        EXPECT_EQ(ReadFileBytes(paths[0]), "one.txt");
+        EXPECT_EQ(ReadFileBytes(paths[1]), "two.txt");
+        EXPECT_EQ(diagnostics.Text().find(L"temporary name", linesBefore), std::wstring::npos) << diagnostics.Text();
+    }
 }
 
 TEST_F(FilesRenamerTest, RenamesThroughTemporaryNamesAndCountsMissingSources)

@@ -3,6 +3,7 @@
 // when the shell refuses to remove the placeholder.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ TEST_F(RenamerCallsTest, EveryShellOperationAndTheQuestionWithAllTheirArguments)
                                  Rest(L"0x614"),
                              L"SHFileOperationW(" + window + L", wFunc=FO_RENAME, pFrom=[\"" + source + L"\"], pTo=[" +
                                  temporary + L"]" + Rest(L"0x654"),
+                             // Whether the drive has a recycle bin to take what is in the way.
+                             L"SHQueryRecycleBinW(pszRootPath=\"" + folder.substr(0, 3) + L"\")",
                              L"MessageBoxW(hWnd=" + RecordedHandle(owner) + L", lpText=\"" + question +
                                  L"\", lpCaption=\"Warning!\", uType=0x34)",
                              L"SHFileOperationW(" + window + L", wFunc=FO_DELETE, pFrom=[\"" + outside + L"\"], pTo=[]" +
@@ -67,6 +70,31 @@ TEST_F(RenamerCallsTest, EveryShellOperationAndTheQuestionWithAllTheirArguments)
         EXPECT_EQ(ReadFileBytes(outside), "b.TXT");
         RemoveTree(outside);
     }
+}
+
+TEST_F(RenamerCallsTest, TheRecycleBinIsAskedAboutOnceADrive)
+{
+    // New names taken in two folders of one drive, in turn: to answer, the system counts what the
+    // bin holds (seconds for a full one), so it is asked once.
+    PathList paths;
+    for (const wchar_t* name : {L"one\\x.txt", L"two\\x.txt", L"one\\y.txt", L"two\\y.txt"}) {
+        paths.push_back(Make(name));
+    }
+    for (const wchar_t* taken : {L"one\\A.txt", L"two\\B.txt", L"one\\C.txt", L"two\\D.txt"}) {
+        Make(taken, "outside");
+    }
+    std::vector<std::wstring> calls;
+    {
+        MessageBoxAnswerer answerer(IDNO);
+        const PlatformCallRecorder recorder;
+        OperationResult result;
+        OperationRunner().Alphabetize(result, paths);
+        calls = recorder.Calls();
+        ExpectResult(result, UserDeclined, L"", 0, 4);
+    }
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::wstring& call) { return call.rfind(L"SHQueryRecycleBinW(", 0) == 0; }),
+              1);
 }
 
 TEST_F(RenamerCallsTest, APlaceholderTheShellWillNotRemoveFailsTheBatchAndIsRemovedAnyway)

@@ -432,11 +432,11 @@ TEST_F(RenameWindowTest, RowsAreTheConsolesDryRunAndRenameLeavesWhatTheConsoleLe
         if (shape.noRecycleBin) {
             // Without a bin to take it, nothing the folder held may be gone: every content is still there.
             const auto contents = [](const std::map<std::wstring, std::string>& snapshot) {
-                std::multiset<std::string> held;
+                std::multiset<std::string> kept;
                 for (const auto& [path, content] : snapshot) {
-                    held.insert(content);
+                    kept.insert(content);
                 }
-                return held;
+                return kept;
             };
             EXPECT_EQ(contents(byWindow), contents(before));
         }

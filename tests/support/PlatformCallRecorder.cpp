@@ -161,6 +161,14 @@ struct RecorderHooks {
         }
         return Real<decltype(&::MessageBoxW)>(5)(window, text, caption, type);
     }
+
+    static HRESULT WINAPI RecordQueryRecycleBin(LPCWSTR root, LPSHQUERYRBINFO info)
+    {
+        if (Recording()) {
+            active->calls.push_back(L"SHQueryRecycleBinW(pszRootPath=" + Text(root) + L")");
+        }
+        return Real<decltype(&::SHQueryRecycleBinW)>(6)(root, info);
+    }
 };
 
 PlatformCallRecorder::PlatformCallRecorder() : thread(GetCurrentThreadId())
@@ -178,6 +186,8 @@ PlatformCallRecorder::PlatformCallRecorder() : thread(GetCurrentThreadId())
                                                  reinterpret_cast<void*>(&RecorderHooks::RecordCreateDirectory)));
     hooks.push_back(std::make_unique<ImportHook>("user32.dll", "MessageBoxW",
                                                  reinterpret_cast<void*>(&RecorderHooks::RecordMessageBox)));
+    hooks.push_back(std::make_unique<ImportHook>("shell32.dll", "SHQueryRecycleBinW",
+                                                 reinterpret_cast<void*>(&RecorderHooks::RecordQueryRecycleBin)));
     active = this;
 }
 

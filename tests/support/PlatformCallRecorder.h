@@ -15,7 +15,7 @@ std::wstring RecordedHandle(const void* handle);
 
 // While it lives, records the calls this thread makes through the program's import table to
 // SHFileOperationW, CreateProcessW, WaitForSingleObject, SHChangeNotify, SHCreateDirectory (by
-// ordinal 165) and MessageBoxW: one line per call with every argument, structures field by field
+// ordinal 165), MessageBoxW and SHQueryRecycleBinW: one line per call with every argument, structures field by field
 // and path lists up to their double zero. Then the real function runs, unless a test's fault
 // answers the call instead. Calls of other threads (the test's helpers) pass unrecorded.
 class PlatformCallRecorder {
