@@ -72,6 +72,28 @@ TEST_F(RenamerCallsTest, EveryShellOperationAndTheQuestionWithAllTheirArguments)
     }
 }
 
+TEST_F(RenamerCallsTest, ARecycleTheShellReportsButDidNotMakeFailsTheBatchAndPutsItBack)
+{
+    // After Yes the shell reports the file in the way recycled, yet it still stands there (the bin
+    // went away while the question was open, say): nothing may take its name.
+    const std::wstring outside = Make(L"A.txt", "outside");
+    const std::wstring source = Make(L"b.txt");
+    OperationResult result;
+    {
+        MessageBoxAnswerer answerer(IDYES);
+        PlatformCallRecorder recorder;
+        recorder.skipShellOperation = [&outside](const SHFILEOPSTRUCTW& operation) {
+            return operation.wFunc == FO_DELETE && operation.pFrom == outside;
+        };
+        PathList paths{source};
+        OperationRunner().Alphabetize(result, paths);
+    }
+    EXPECT_EQ(result.statusCode, UnexpectedError);
+    EXPECT_EQ(ReadFileBytes(outside), "outside");
+    EXPECT_EQ(ReadFileBytes(source), "b.txt");
+    EXPECT_EQ(ListFolder(folder), (std::vector<std::wstring>{L"A.txt", L"b.txt"}));
+}
+
 TEST_F(RenamerCallsTest, TheRecycleBinIsAskedAboutOnceADrive)
 {
     // New names taken in two folders of one drive, in turn: to answer, the system counts what the

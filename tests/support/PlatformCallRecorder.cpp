@@ -96,6 +96,9 @@ struct RecorderHooks {
         if (active->failShellOperation && active->failShellOperation(*operation)) {
             return ERROR_ACCESS_DENIED;
         }
+        if (active->skipShellOperation && active->skipShellOperation(*operation)) {
+            return 0;
+        }
         return Real<decltype(&::SHFileOperationW)>(0)(operation);
     }
 

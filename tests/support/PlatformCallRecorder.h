@@ -32,6 +32,9 @@ public:
     // When set and it returns true for a shell operation, the shell is not called and the
     // operation fails with ERROR_ACCESS_DENIED.
     std::function<bool(const SHFILEOPSTRUCTW&)> failShellOperation;
+    // When set and it returns true for a shell operation, the shell is not called and the
+    // operation reports success: a shell that says it did what it did not.
+    std::function<bool(const SHFILEOPSTRUCTW&)> skipShellOperation;
 
 private:
     friend struct RecorderHooks;
