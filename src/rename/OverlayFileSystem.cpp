@@ -171,6 +171,11 @@ bool OverlayFileSystem::ShellDelete(HWND /*owner*/, const std::wstring& path, bo
     return true;
 }
 
+bool OverlayFileSystem::HasRecycleBin(const std::wstring& root)
+{
+    return ThePlatform().HasRecycleBin(root);
+}
+
 std::wstring OverlayFileSystem::VolumeOf(const std::wstring& folder)
 {
     // The volumes are the real disk's; a folder the batch moved stays on its volume.

@@ -31,7 +31,7 @@ public:
     bool ShellRename(HWND owner, const std::wstring& from, const std::wstring& to) override;
     bool ShellDelete(HWND owner, const std::wstring& path, bool recycle) override;
     std::wstring VolumeOf(const std::wstring& folder) override;
-    bool HasRecycleBin(const std::wstring& root) override { return ThePlatform().HasRecycleBin(root); }
+    bool HasRecycleBin(const std::wstring& root) override;
 
     bool AskToReplace(HWND owner, const std::vector<std::wstring>& takenPaths) override;
 
