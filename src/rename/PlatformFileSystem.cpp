@@ -101,30 +101,10 @@ bool PlatformFileSystem::ShellDelete(HWND owner, const std::wstring& path, bool 
     return remove.Execute();
 }
 
-std::wstring PlatformFileSystem::VolumeOf(const std::wstring& folder)
-{
-    // A file at a drive's root lies in folder "E:", which names that drive's current folder.
-    const std::wstring asked = folder.size() == 2 && folder[1] == L':' ? folder + L'\\' : folder;
-    std::vector<wchar_t> root(asked.size() + MAX_PATH, L'\0');
-    if (!GetVolumePathNameW(asked.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
-        return {};
-    }
-    return root.data();
-}
+namespace {
 
-bool PlatformFileSystem::HasRecycleBin(const std::wstring& root)
-{
-    // Windows keeps a bin on fixed drives only: sticks and memory cards, network shares, optical
-    // and RAM disks delete for good. And the shell reports on a bin only where it finds one (under
-    // Wine, a missing trash folder fails here).
-    if (root.empty() || GetDriveTypeW(root.c_str()) != DRIVE_FIXED || RecycleBinTurnedOff(root.c_str())) {
-        return false;
-    }
-    SHQUERYRBINFO bin{};
-    bin.cbSize = sizeof(bin);
-    return SUCCEEDED(SHQueryRecycleBinW(root.c_str(), &bin));
-}
-
+// Whether the person turned the recycle bin off for the volume at `volumeRoot` ("C:\\"), or for
+// every volume by policy: the shell then deletes for good what it is asked to recycle there.
 bool RecycleBinTurnedOff(const wchar_t* volumeRoot)
 {
     const auto isOne = [](HKEY hive, const std::wstring& key, const wchar_t* value) {
@@ -151,6 +131,32 @@ bool RecycleBinTurnedOff(const wchar_t* volumeRoot)
                  L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\BitBucket\\Volume\\" +
                      name.substr(open, close - open + 1),
                  L"NukeOnDelete");
+}
+
+} // namespace
+
+std::wstring PlatformFileSystem::VolumeOf(const std::wstring& folder)
+{
+    // A file at a drive's root lies in folder "E:", which names that drive's current folder.
+    const std::wstring asked = folder.size() == 2 && folder[1] == L':' ? folder + L'\\' : folder;
+    std::vector<wchar_t> root(asked.size() + MAX_PATH, L'\0');
+    if (!GetVolumePathNameW(asked.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+        return {};
+    }
+    return root.data();
+}
+
+bool PlatformFileSystem::HasRecycleBin(const std::wstring& root)
+{
+    // Windows keeps a bin on fixed drives only: sticks and memory cards, network shares, optical
+    // and RAM disks delete for good. And the shell reports on a bin only where it finds one (under
+    // Wine, a missing trash folder fails here).
+    if (root.empty() || GetDriveTypeW(root.c_str()) != DRIVE_FIXED || RecycleBinTurnedOff(root.c_str())) {
+        return false;
+    }
+    SHQUERYRBINFO bin{};
+    bin.cbSize = sizeof(bin);
+    return SUCCEEDED(SHQueryRecycleBinW(root.c_str(), &bin));
 }
 
 bool PlatformFileSystem::AskToReplace(HWND owner, const std::vector<std::wstring>& /*takenPaths*/)

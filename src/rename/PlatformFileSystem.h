@@ -26,10 +26,6 @@ public:
 // The one the engine works on unless told otherwise; it holds no state.
 PlatformFileSystem& ThePlatform();
 
-// Whether the person turned the recycle bin off for the volume at `volumeRoot` ("C:\\"), or for
-// every volume by policy: the shell then deletes for good what it is asked to recycle there.
-bool RecycleBinTurnedOff(const wchar_t* volumeRoot);
-
 // True when another handle holds the file open (an exclusive open fails with a sharing
 // violation). A missing path or a folder is never reported as open.
 bool IsFileLocked(const std::wstring& path);

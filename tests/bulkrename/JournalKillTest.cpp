@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/UniqueHandle.h"
 #include "rename/PathSpelling.h"
 #include "support/MessageBoxAnswerer.h"
 #include "tests/bulkrename/JournalProgram.h"
@@ -111,7 +110,7 @@ public:
             std::swprintf(name, 16, L"qms%X.tmp", static_cast<unsigned>(seed) & 0xFFFFU);
             placeholderLike = root + L"\\" + name;
             WriteFileBytes(placeholderLike, "");
-            MakeADayOld(placeholderLike);
+            EXPECT_TRUE(SetTimes(placeholderLike, Now() - 24ULL * 3600 * 10 * 1000 * 1000));
             if (seed % 4 == 3) {
                 sources.push_back(placeholderLike);
             }
@@ -123,20 +122,6 @@ public:
     std::wstring placeholderLike;
 
 private:
-    static void MakeADayOld(const std::wstring& path)
-    {
-        FILETIME now{};
-        GetSystemTimeAsFileTime(&now);
-        ULARGE_INTEGER time{};
-        time.LowPart = now.dwLowDateTime;
-        time.HighPart = now.dwHighDateTime;
-        time.QuadPart -= 24ULL * 3600 * 10 * 1000 * 1000;
-        const FILETIME dayAgo{time.LowPart, time.HighPart};
-        const UniqueHandle file(
-            CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        EXPECT_TRUE(file.IsValid() && SetFileTime(file.Get(), &dayAgo, &dayAgo, &dayAgo));
-    }
-
     // A name not yet in `folder` (compared without case).
     std::wstring FreshName(const std::wstring& folder, bool isFolder)
     {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/UniqueHandle.h"
 #include "rename/PathSpelling.h"
 #include "rename/journal/JournalFormat.h"
 #include "rename/journal/JournalRecord.h"
@@ -99,6 +100,14 @@ unsigned long long Now()
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
     return (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+bool SetTimes(const std::wstring& path, unsigned long long time)
+{
+    const UniqueHandle file(
+        CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const FILETIME when{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+    return file.IsValid() && SetFileTime(file.Get(), &when, &when, &when);
 }
 
 std::string Utf8(const std::wstring& text)

@@ -29,6 +29,8 @@ std::string FlushedPart(const std::string& text);
 
 // The system time, in 100 ns units since 1601, as "name" records hold it.
 unsigned long long Now();
+// Sets every time of the entry at `path` to `time` (as Now gives it); false when it cannot.
+bool SetTimes(const std::wstring& path, unsigned long long time);
 std::string Utf8(const std::wstring& text);
 // The identity the writer records for the entry at `path`.
 std::string IdentityOf(const std::wstring& path);

@@ -880,19 +880,13 @@ TEST_F(JournalFrontTest, ARecoveryRemovesNoEmptyTemporaryFileMadeAfterTheBatchDi
     // is not.
     const unsigned long long minute = 60ULL * 10 * 1000 * 1000;
     const unsigned long long now = Now();
-    const auto setWritten = [](const std::wstring& path, unsigned long long time) {
-        const UniqueHandle file(
-            CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        const FILETIME when{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
-        ASSERT_TRUE(SetFileTime(file.Get(), &when, &when, &when));
-    };
     const std::wstring placeholder = Make(L"qms8.tmp", "");
     WriteFileBytes(placeholder, "");
-    setWritten(placeholder, now - 3 * minute / 2);
+    ASSERT_TRUE(SetTimes(placeholder, now - 3 * minute / 2));
     WriteFileBytes(At(L"qms9.tmp"), "");
     const std::wstring journal = At(L"j1.journal");
     WriteFileBytes(journal, Header() + "name\t" + Utf8(folder) + "\t\t" + std::to_string(now - 2 * minute) + "\n");
-    setWritten(journal, now - minute);
+    ASSERT_TRUE(SetTimes(journal, now - minute));
 
     const ProcessRun recover = Run(L"--recover " + Quoted(journal));
     EXPECT_EQ(recover.exitCode, 0u) << recover.standardOutput;

@@ -256,14 +256,25 @@ std::wstring FromUtf8(const std::string& text)
 
 namespace {
 
-std::wstring TrashFolder()
+// The (Linux) folder where Wine looks for the Trash, as the programs this test starts see it.
+std::wstring DataHome()
 {
     std::array<wchar_t, 4096> value{};
     const DWORD length = GetEnvironmentVariableW(L"XDG_DATA_HOME", value.data(), static_cast<DWORD>(value.size()));
-    std::wstring unixPath(value.data(), length);
-    std::wstring windowsPath = L"Z:" + unixPath + L"/Trash";
+    return std::wstring(value.data(), length);
+}
+
+// A Linux path as the programs see it, through Z:.
+std::wstring ThroughZ(const std::wstring& unixPath)
+{
+    std::wstring windowsPath = L"Z:" + unixPath;
     std::replace(windowsPath.begin(), windowsPath.end(), L'/', L'\\');
     return windowsPath;
+}
+
+std::wstring TrashFolder()
+{
+    return ThroughZ(DataHome() + L"/Trash");
 }
 
 std::string PercentDecode(const std::string& text)
@@ -303,14 +314,10 @@ std::string TrashedItemOrigin(const std::wstring& trashedName)
     return PercentDecode(info.substr(start + 5, end - start - 5));
 }
 
-ScopedNoRecycleBin::ScopedNoRecycleBin()
+ScopedNoRecycleBin::ScopedNoRecycleBin() : dataHome(DataHome())
 {
-    std::array<wchar_t, 4096> value{};
-    const DWORD length = GetEnvironmentVariableW(L"XDG_DATA_HOME", value.data(), static_cast<DWORD>(value.size()));
-    dataHome.assign(value.data(), length);
     const std::wstring unixBlocker = dataHome + L"-no-trash";
-    blocker = L"Z:" + unixBlocker;
-    std::replace(blocker.begin(), blocker.end(), L'/', L'\\');
+    blocker = ThroughZ(unixBlocker);
     WriteFileBytes(blocker, "not a folder");
     SetEnvironmentVariableW(L"XDG_DATA_HOME", unixBlocker.c_str());
 }
